@@ -1,0 +1,3 @@
+// The one way this code base includes GL.
+#pragma once
+#include <GL/glew.h>
