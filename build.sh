@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# Build entry point. Each command does its own set-up on a fresh Debian 12 machine.
+#   ./build.sh demo      build the Linux module and ffgl-render, run the demo (default)
+#   ./build.sh test      build everything for Linux and run the test suites
+#   ./build.sh windows   cross-build the Windows DLL and ffgl-render.exe, check them, run them under Wine
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")"
+ROOT=$PWD
+
+LINUX_PACKAGES=(g++ cmake make pkg-config libgtest-dev libglew-dev libegl-dev libopengl-dev
+                libgl1-mesa-dri libstb-dev)
+# The keyring and xz serve the GLEW source fetch.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth libstb-dev
+                  debian-archive-keyring xz-utils)
+
+LINUX_MODULE=build/linux/host/ZadeKestrovane.so
+LINUX_RENDER=build/linux/tools/ffgl-render
+WINDOWS_DLL=build/windows/host/ZadeKestrovane.dll
+WINDOWS_RENDER=build/windows/tools/ffgl-render.exe
+
+GLEW_VERSION=2.2.0-4
+GLEW_ORIG_SHA256=971e9bd3e3561e2c33cd1722129a1a44186790e93f4a79e843a0dc8bd1fb1db1
+GLEW_DIR=build/glew                       # kept between runs: fetched once
+GLEW_SOURCE=$GLEW_DIR/glew-2.2.0
+
+WINEPREFIX_DIR=build/windows/wineprefix   # about 0.7 GB: removed after every run
+DEMO_OUT=out/demo
+
+# Software GL held to 4.1 core, for the tests and for every run of a module.
+export MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410 LIBGL_ALWAYS_SOFTWARE=1
+unset GALLIUM_DRIVER  # softpipe stops at GL 3.3
+
+step() {
+  printf '\n==> [%4ds] %s\n' "$SECONDS" "$*"
+}
+
+die() {
+  printf 'build.sh: %s\n' "$*" >&2
+  exit 1
+}
+
+# --- set-up -------------------------------------------------------------------
+
+install_packages() {
+  step "Checking Debian packages: $*"
+  local missing=() pkg
+  for pkg in "$@"; do
+    if [[ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null)" != ii* ]]; then
+      missing+=("$pkg")
+    fi
+  done
+  if ((${#missing[@]} == 0)); then
+    echo "all present"
+    return
+  fi
+  local sudo=()
+  if ((EUID != 0)); then
+    command -v sudo >/dev/null || die "need root or sudo to install: ${missing[*]}"
+    sudo=(sudo)
+  fi
+  echo "installing: ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Debian has no MinGW GLEW, but its glew source package carries the generated glew.c.
+# It is fetched with a private apt state, so the system's apt set-up stays untouched.
+fetch_glew_source() {
+  step "GLEW $GLEW_VERSION source for Windows"
+  if [[ -f "$GLEW_SOURCE/src/glew.c" && -f "$GLEW_SOURCE/include/GL/glew.h" ]]; then
+    echo "cached in $GLEW_SOURCE"
+    return
+  fi
+  local apt_dir=$ROOT/$GLEW_DIR/apt download=$ROOT/$GLEW_DIR/download
+  rm -rf "$apt_dir" "$download" "$ROOT/$GLEW_SOURCE"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$download"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    >"$apt_dir/sources.list"
+  local apt_opts=(-q
+    -o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o Dir::Etc::sourceparts=-
+    -o "Dir::State::lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+    -o APT::Sandbox::User=root)
+  apt-get "${apt_opts[@]}" update
+  (cd "$download" && apt-get "${apt_opts[@]}" source --download-only "glew=$GLEW_VERSION")
+  echo "$GLEW_ORIG_SHA256  $download/glew_2.2.0.orig.tar.xz" | sha256sum -c -
+  tar -xJf "$download/glew_2.2.0.orig.tar.xz" --no-same-owner -C "$ROOT/$GLEW_DIR"
+  rm -rf "$apt_dir" "$download"
+  [[ -f "$GLEW_SOURCE/src/glew.c" ]] || die "GLEW source unpacked without src/glew.c"
+}
+
+# --- Linux --------------------------------------------------------------------
+
+# Builds the given targets, or everything when none is given.
+build_linux() {
+  step "Configure (preset linux)"
+  cmake --preset linux
+  step "Build (preset linux: ${*:-all})"
+  local targets=()
+  (($# == 0)) || targets=(--target "$@")
+  cmake --build --preset linux -j2 "${targets[@]}"
+}
+
+run_tests() {
+  step "Tests (ctest, preset linux)"
+  ctest --preset linux
+}
+
+# The demo step: change here what the demo shows.
+run_demo() {
+  step "Demo: what a host sees in $LINUX_MODULE"
+  mkdir -p "$DEMO_OUT"
+  "$LINUX_RENDER" --info "$LINUX_MODULE" | tee "$DEMO_OUT/info.txt"
+}
+
+# --- Windows ------------------------------------------------------------------
+
+build_windows() {
+  step "Configure (preset windows)"
+  cmake --preset windows -DFX_GLEW_SOURCE_DIR="$ROOT/$GLEW_SOURCE"
+  step "Build (preset windows: ZadeKestrovane ffgl-render)"
+  cmake --build --preset windows -j2 --target ZadeKestrovane ffgl-render
+}
+
+# A host loads the DLL on a bare Windows: it may export only the two entry points and
+# import only DLLs that every Windows has (no MinGW runtime, no glew32.dll).
+check_dll_linkage() {
+  step "Exports and imports of $WINDOWS_DLL"
+  local dump
+  dump=$(x86_64-w64-mingw32-objdump -p "$WINDOWS_DLL")
+  local exports imports bad
+  exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" |
+            sed -n 's/^[[:space:]]*\[[[:space:]]*[0-9]*\][[:space:]]*//p' | sort | tr '\n' ' ')
+  imports=$(sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p' <<<"$dump" | sort -u)
+  echo "exports: $exports"
+  echo "imports: $(tr '\n' ' ' <<<"$imports")"
+  [[ "$exports" == "SetLogCallback plugMain " ]] ||
+    die "the DLL must export exactly plugMain and SetLogCallback"
+  bad=$(grep -viE '^(kernel32|opengl32|msvcrt|user32|gdi32|advapi32|shell32|api-ms-win-crt-[a-z0-9-]+)\.dll$' \
+        <<<"$imports" || true)
+  [[ -z "$bad" ]] || die "the DLL imports non-system DLLs: $(tr '\n' ' ' <<<"$bad")"
+}
+
+# Windows path of a local file, through Wine's Z: drive (the Unix root).
+wine_path() {
+  local path
+  path=$(readlink -f "$1")
+  printf 'Z:%s' "${path//\//\\}"
+}
+
+# Runs a Windows program under Wine on a virtual X display; its stdout goes to stdout.
+run_under_wine() {
+  WINEPREFIX=$ROOT/$WINEPREFIX_DIR WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    xvfb-run -a sh -c 'wine "$@" </dev/null; rc=$?; wineserver -w; exit $rc' wine-run "$@"
+}
+
+remove_wine_prefix() {
+  rm -rf "${ROOT:?}/$WINEPREFIX_DIR"
+}
+
+# Prints each argument on its own line, with the word MODULE replaced by $1.
+with_module() {
+  local module=$1 arg
+  shift
+  for arg in "$@"; do
+    if [[ "$arg" == MODULE ]]; then printf '%s\n' "$module"; else printf '%s\n' "$arg"; fi
+  done
+}
+
+# Runs the same ffgl-render request through the Linux module and, under Wine, through
+# the Windows DLL; fails unless both print the same text (line ends normalised).
+# The word MODULE among the arguments stands for the module's path.
+compare_with_linux() {
+  local name=$1
+  shift
+  step "Compare with Linux: ffgl-render $*"
+  local dir=build/windows/compare linux_args windows_args
+  mkdir -p "$dir"
+  mapfile -t linux_args < <(with_module "$LINUX_MODULE" "$@")
+  mapfile -t windows_args < <(with_module "$(wine_path "$WINDOWS_DLL")" "$@")
+  "$LINUX_RENDER" "${linux_args[@]}" | tr -d '\r' >"$dir/$name.linux.txt" ||
+    die "ffgl-render failed on Linux"
+  run_under_wine "$WINDOWS_RENDER" "${windows_args[@]}" | tr -d '\r' >"$dir/$name.windows.txt" ||
+    die "ffgl-render.exe failed under Wine"
+  diff -u "$dir/$name.linux.txt" "$dir/$name.windows.txt" ||
+    die "Windows and Linux differ for: ffgl-render $*"
+  echo "same output ($(wc -l <"$dir/$name.linux.txt") lines)"
+}
+
+# --- commands -----------------------------------------------------------------
+
+cmd_demo() {
+  install_packages "${LINUX_PACKAGES[@]}"
+  build_linux ZadeKestrovane ffgl-render
+  run_demo
+}
+
+cmd_test() {
+  install_packages "${LINUX_PACKAGES[@]}"
+  build_linux
+  run_tests
+}
+
+cmd_windows() {
+  install_packages "${LINUX_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+  fetch_glew_source
+  build_windows
+  check_dll_linkage
+  build_linux ZadeKestrovane ffgl-render
+  trap remove_wine_prefix EXIT
+  compare_with_linux info --info MODULE
+  remove_wine_prefix
+  trap - EXIT
+}
+
+main() {
+  local command=${1:-demo}
+  case "$command" in
+    demo|test|windows) "cmd_$command" ;;
+    -h|--help|help) sed -n '2,5p' "$ROOT/build.sh" | sed 's/^# \{0,1\}//'; return ;;
+    *) die "unknown command '$command' (use demo, test or windows)" ;;
+  esac
+  step "Done: $command"
+}
+
+main "$@"
