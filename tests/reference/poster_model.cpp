@@ -1,0 +1,204 @@
+#include "reference/poster_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <utility>
+
+namespace fx::reference {
+namespace {
+
+// Single precision throughout, as the shader computes.
+struct Vec3 {
+    float x, y, z;
+};
+Vec3 operator*(Vec3 v, float k) { return {v.x * k, v.y * k, v.z * k}; }
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
+Vec3 clamp01(Vec3 v) { return {clamp01(v.x), clamp01(v.y), clamp01(v.z)}; }
+float fract(float v) { return v - std::floor(v); }
+float mixf(float x, float y, float a) { return x * (1.0f - a) + y * a; }
+Vec3 mixv(Vec3 x, Vec3 y, float a) { return x * (1.0f - a) + y * a; }
+
+float luma(Vec3 c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
+
+Vec3 straight(const RGBA& c) { return c.a > 1e-4f ? Vec3{c.r / c.a, c.g / c.a, c.b / c.a} : Vec3{0.0f, 0.0f, 0.0f}; }
+
+// The guarded smoothstep the program calls after its rewrite.
+float smoothstepGuarded(float a, float b, float x) {
+    const float d = b - a;
+    const float t = std::fabs(d) < 1e-20f ? (x < a ? 0.0f : 1.0f) : clamp01((x - a) / d);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+Vec3 hsv2rgb(float h, float s, float v) {
+    const float offsets[3] = {0.0f, 2.0f / 3.0f, 1.0f / 3.0f};
+    float channel[3];
+    for (int i = 0; i < 3; ++i) {
+        const float p = std::fabs(fract(h + offsets[i]) * 6.0f - 3.0f);
+        channel[i] = v * mixf(1.0f, clamp01(p - 1.0f), s);
+    }
+    return {channel[0], channel[1], channel[2]};
+}
+
+RGBA safePM(RGBA c) {
+    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) || !std::isfinite(c.a)) return {};
+    const float a = clamp01(c.a);
+    return {std::min(clamp01(c.r), a), std::min(clamp01(c.g), a), std::min(clamp01(c.b), a), a};
+}
+
+// One draw of the poster's main() over an outWidth x outHeight viewport.
+class PosterShader {
+public:
+    PosterShader(const InputTexture& input, const PosterParams& params, int outWidth, int outHeight)
+        : input(input),
+          params(params),
+          maxU(static_cast<float>(input.pictureWidth) / static_cast<float>(input.texels.width)),
+          maxV(static_cast<float>(input.pictureHeight) / static_cast<float>(input.texels.height)),
+          resolutionX(static_cast<float>(outWidth)),
+          resolutionY(static_cast<float>(outHeight)) {}
+
+    RGBA shade(float u, float v) const {
+        const RGBA s4 = srcPM(u, v);
+        const float L = luma(straight(s4));
+        const float e = smoothstepGuarded(0.3f, 0.6f, edgeMag(u, v, 1.2f)) * params.edges;
+        return finish(mixv(bandColour(L), Vec3{0.0f, 0.0f, 0.0f}, e), s4.a, u, v);
+    }
+
+private:
+    RGBA srcPM(float u, float v) const {
+        return sampleBilinear(input.texels, clamp01(u) * maxU, clamp01(v) * maxV);
+    }
+    float lumaAt(float u, float v) const { return luma(straight(srcPM(u, v))); }
+
+    Vec3 bandColour(float L) const {
+        const float lv = std::floor(params.levels + 0.5f);
+        const float band = std::floor(std::min(std::max(L, 0.0f), 0.999f) * lv);
+        const float t = band / std::max(lv - 1.0f, 1.0f);
+        if (t < 0.01f) return {0.02f, 0.02f, 0.02f};
+        if (t > 0.99f) return {0.97f, 0.97f, 0.97f};
+        return hsv2rgb(fract(params.hueShift + t * 0.35f), params.saturation, 0.55f + 0.45f * t);
+    }
+
+    // Sobel magnitude of the luma with a step of r pixels.
+    float edgeMag(float u, float v, float r) const {
+        const float ox = r / resolutionX;
+        const float oy = r / resolutionY;
+        const float tl = lumaAt(u - ox, v + oy), tc = lumaAt(u, v + oy), tr = lumaAt(u + ox, v + oy);
+        const float ml = lumaAt(u - ox, v), mr = lumaAt(u + ox, v);
+        const float bl = lumaAt(u - ox, v - oy), bc = lumaAt(u, v - oy), br = lumaAt(u + ox, v - oy);
+        const float gx = (tr + 2.0f * mr + br) - (tl + 2.0f * ml + bl);
+        const float gy = (tl + 2.0f * tc + tr) - (bl + 2.0f * bc + br);
+        return std::sqrt(gx * gx + gy * gy);
+    }
+
+    // Unlit (Volume_3D 0), then mixed back with the source.
+    RGBA finish(Vec3 col, float alpha, float u, float v) const {
+        const RGBA o = srcPM(u, v);
+        const Vec3 c = mixv(straight(o), clamp01(col), params.mix);
+        const float aa = mixf(o.a, clamp01(alpha), params.mix);
+        return safePM({c.x * aa, c.y * aa, c.z * aa, aa});
+    }
+
+    const InputTexture& input;
+    PosterParams params;
+    float maxU, maxV;
+    float resolutionX, resolutionY;
+};
+
+uint8_t toUnorm8(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
+
+// Fragment centres of a width x height viewport, in 0..1.
+template <class Shade>
+Image drawFullScreen(int width, int height, Shade shade) {
+    Image out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.at(x, y) = shade((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                                 (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
+    return out;
+}
+
+}  // namespace
+
+Image::Image(int w, int h, RGBA fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+
+InputTexture::InputTexture(Image picture)
+    : texels(std::move(picture)), pictureWidth(texels.width), pictureHeight(texels.height) {}
+
+InputTexture::InputTexture(Image texture, int pictureWidth, int pictureHeight)
+    : texels(std::move(texture)), pictureWidth(pictureWidth), pictureHeight(pictureHeight) {}
+
+RGBA sampleBilinear(const Image& texture, float s, float t) {
+    const float fx = s * static_cast<float>(texture.width) - 0.5f;
+    const float fy = t * static_cast<float>(texture.height) - 0.5f;
+    const float x0f = std::floor(fx), y0f = std::floor(fy);
+    const float wx = fx - x0f, wy = fy - y0f;
+    auto clampX = [&](float i) { return static_cast<int>(std::min(std::max(i, 0.0f), texture.width - 1.0f)); };
+    auto clampY = [&](float i) { return static_cast<int>(std::min(std::max(i, 0.0f), texture.height - 1.0f)); };
+    const int x0 = clampX(x0f), x1 = clampX(x0f + 1.0f), y0 = clampY(y0f), y1 = clampY(y0f + 1.0f);
+    const RGBA& c00 = texture.at(x0, y0);
+    const RGBA& c10 = texture.at(x1, y0);
+    const RGBA& c01 = texture.at(x0, y1);
+    const RGBA& c11 = texture.at(x1, y1);
+    auto lerp2 = [&](float a00, float a10, float a01, float a11) {
+        return mixf(mixf(a00, a10, wx), mixf(a01, a11, wx), wy);
+    };
+    return {lerp2(c00.r, c10.r, c01.r, c11.r), lerp2(c00.g, c10.g, c01.g, c11.g), lerp2(c00.b, c10.b, c01.b, c11.b),
+            lerp2(c00.a, c10.a, c01.a, c11.a)};
+}
+
+Image renderPoster(const InputTexture& input, const PosterParams& params, int outWidth, int outHeight) {
+    const PosterShader shader(input, params, outWidth, outHeight);
+    return drawFullScreen(outWidth, outHeight, [&](float u, float v) { return shader.shade(u, v); });
+}
+
+Image renderPoster(const InputTexture& input, const PosterParams& params) {
+    return renderPoster(input, params, input.pictureWidth, input.pictureHeight);
+}
+
+Image stretchBilinear(const Image& image, int width, int height) {
+    return drawFullScreen(width, height, [&](float u, float v) { return sampleBilinear(image, u, v); });
+}
+
+std::vector<uint8_t> toRGBA8(const Image& image) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(image.pixels.size() * 4);
+    for (const RGBA& p : image.pixels)
+        for (int c = 0; c < 4; ++c) bytes.push_back(toUnorm8(p[c]));
+    return bytes;
+}
+
+Image fromRGBA8(const uint8_t* bytes, int width, int height) {
+    Image image(width, height);
+    for (RGBA& p : image.pixels) {
+        p = {bytes[0] / 255.0f, bytes[1] / 255.0f, bytes[2] / 255.0f, bytes[3] / 255.0f};
+        bytes += 4;
+    }
+    return image;
+}
+
+Image quantizeRGBA8(const Image& image) { return fromRGBA8(toRGBA8(image).data(), image.width, image.height); }
+
+ImageDifference compareImages(const Image& actual, const Image& expected) {
+    if (actual.width != expected.width || actual.height != expected.height)
+        return {std::numeric_limits<float>::infinity(), -1, -1, -1};
+    ImageDifference worst{0.0f, 0, 0, 0};
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const float d = std::fabs(actual.at(x, y)[c] - expected.at(x, y)[c]);
+                if (!(d <= worst.worst))  // a NaN counts as the worst possible difference
+                    worst = {std::isnan(d) ? std::numeric_limits<float>::infinity() : d, x, y, c};
+            }
+    return worst;
+}
+
+std::ostream& operator<<(std::ostream& out, const ImageDifference& difference) {
+    return out << "worst channel difference " << difference.worst << " at pixel (" << difference.x << ", "
+               << difference.y << ") channel " << difference.channel;
+}
+
+}  // namespace fx::reference
