@@ -1,0 +1,52 @@
+
+void main()
+{
+	vec2 uv0 = i_uv / maxUV;
+	fxUV  = i_uv;
+	fxUV0 = i_uv;
+#if FX_GENERIC_INERTIA
+	if( Inertia > 0.0 )
+	{
+		vec2 Dm;
+		if( fxInertiaPre > 0.5 )
+			Dm = texture( inertiaField, clamp( uv0, 0.0, 1.0 ) ).rg;
+		else
+		{
+			// Golden-angle disc of radius 0.04 picture heights, round on screen.
+			vec2 sum = vec2( 0.0 );
+			float wsum = 0.0;
+			for( int k = 0; k < 9; ++k )
+			{
+				float ang = 2.39996 * float( k );
+				float rr = k == 0 ? 0.0 : 0.04 * sqrt( float( k ) / 8.0 );
+				vec2 o = vec2( cos( ang ) * rr * resolution.y / resolution.x, sin( ang ) * rr );
+				float w = k == 0 ? 2.0 : 1.0;
+				sum += w * inertiaD( uv0 + o );
+				wsum += w;
+			}
+			Dm = sum / wsum;
+		}
+		float dl = length( Dm );
+		if( dl > 0.02 ) Dm *= 0.02 / dl;
+		// Tiny displacements of a body at rest must not shimmer.
+		Dm *= smoothstep( 0.0015, 0.005, dl );
+		fxUV = i_uv - Dm * Inertia * maxUV;
+	}
+#endif
+	fxMainKyv();
+#if FX_MAKE_3D
+	if( Studio_3D > 0.001 )
+		fragColor = make3DPM( fragColor, uv0, Studio_3D * 0.9, Studio_3D * 0.6, Studio_3D * 0.7 );
+#endif
+#if FX_MOTION_REVEAL
+	if( Motion_Mode > 0.5 && Motion > 0.001 )
+	{
+		// The reveal field covers the whole input texture, so it is read undisplaced at i_uv.
+		float mv = smoothstep( 0.02, 0.5, texture( revealField, i_uv ).r );
+		fragColor = mix( srcPM( uv0 ), fragColor, mix( 1.0, mv, Motion ) );
+	}
+#endif
+#if FX_BRAND
+	fragColor = brandScreen( fragColor, uv0 );
+#endif
+}

@@ -1,0 +1,92 @@
+#version 410 core
+uniform sampler2D fieldTex;   // this frame's mask field
+uniform sampler2D physTex;    // last frame: rg body velocity, ba spring displacement
+uniform sampler2D physVTex;   // last frame: rg spring velocity, b mask small blur, a luma
+uniform vec2 fieldTexel;
+uniform float dt;
+uniform float warm;
+uniform float inertia;
+uniform float stage;          // 0 writes physVTex, 1 writes physField
+in vec2 uv;
+out vec4 fragColor;
+
+// Tracked signal: mostly the soft mask, with some luma so that motion inside the silhouette registers.
+float sig( vec2 q )
+{
+	vec4 f = texture( fieldTex, q );
+	return 0.75 * f.g + 0.25 * f.a;
+}
+float prevSig( vec2 q )
+{
+	vec4 v = texture( physVTex, q );
+	return 0.75 * v.b + 0.25 * v.a;
+}
+
+void main()
+{
+	vec2 e = fieldTexel;
+	vec4 F = texture( fieldTex, uv );
+	vec4 Pp = texture( physTex, uv );
+	vec4 Vp = texture( physVTex, uv );
+
+	// Lucas-Kanade over a 5 x 5 window, samples 1.5 texels apart.
+	float Sxx = 0.0;
+	float Sxy = 0.0;
+	float Syy = 0.0;
+	float Sxt = 0.0;
+	float Syt = 0.0;
+	for( int j = -2; j <= 2; ++j )
+	{
+		for( int i = -2; i <= 2; ++i )
+		{
+			vec2 q = uv + vec2( float( i ), float( j ) ) * 1.5 * e;
+			vec2 g = vec2( ( sig( q + vec2( e.x, 0.0 ) ) - sig( q - vec2( e.x, 0.0 ) ) ) / ( 2.0 * e.x ),
+			               ( sig( q + vec2( 0.0, e.y ) ) - sig( q - vec2( 0.0, e.y ) ) ) / ( 2.0 * e.y ) );
+			float t = ( sig( q ) - prevSig( q ) ) / dt;
+			float w = exp( -0.25 * float( i * i + j * j ) );
+			Sxx += g.x * g.x * w;
+			Sxy += g.x * g.y * w;
+			Syy += g.y * g.y * w;
+			Sxt += g.x * t * w;
+			Syt += g.y * t * w;
+		}
+	}
+	// Tikhonov-regularised solve.
+	float tr = Sxx + Syy;
+	float lambda = 0.02 * tr + 0.001;
+	float det = ( Sxx + lambda ) * ( Syy + lambda ) - Sxy * Sxy;
+	vec2 vn = -vec2( ( Syy + lambda ) * Sxt - Sxy * Syt, ( Sxx + lambda ) * Syt - Sxy * Sxt ) / max( det, 1e-6 );
+	vn = clamp( vn, -4.0, 4.0 );
+	// Keying and sensor noise is not motion.
+	vn *= smoothstep( 0.03, 0.09, length( vn ) );
+	// Flow counts only where there is structure to track.
+	float cf = smoothstep( 20.0, 200.0, tr ) * warm;
+
+	// Neighbour velocity, preferring velocities from inside the body, so limbs move as a whole.
+	vec2 nbr = vec2( 0.0 );
+	float msum = 0.0;
+	for( int k = 0; k < 8; ++k )
+	{
+		float ak = 6.28318530718 * float( k ) / 8.0;
+		vec2 q = uv + vec2( cos( ak ), sin( ak ) ) * 2.5 * e;
+		float m = 0.3 + texture( fieldTex, q ).g;
+		nbr += m * texture( physTex, q ).rg;
+		msum += m;
+	}
+	nbr /= msum;
+
+	// The body keeps its velocity longer than empty space.
+	float inside = smoothstep( 0.3, 0.7, F.g );
+	float keep = exp( -dt * mix( 4.0, 1.5, inside ) );
+	vec2 vel = mix( mix( nbr, Pp.rg, 0.35 ) * keep, vn, 0.6 * cf ) * warm;
+	vec2 acc = clamp( ( vel - Pp.rg ) / dt, -6.0, 6.0 );
+
+	// Damped spring (about 1.6 Hz, damping ratio 0.35), semi-implicit Euler; the
+	// body's acceleration pushes the displacement the opposite way.
+	float stiffness = 101.0;
+	float damping = 2.0 * 0.35 * sqrt( stiffness );
+	vec2 sv = Vp.rg + ( -stiffness * Pp.ba - damping * Vp.rg - 3.0 * inertia * acc ) * dt;
+	vec2 D = clamp( Pp.ba + sv * dt, -0.08, 0.08 );
+
+	fragColor = stage < 0.5 ? vec4( sv * warm, F.g, F.a ) : vec4( vel, D * warm );
+}
