@@ -1,0 +1,101 @@
+#include "framework/gpu/render_target.h"
+
+#include "ffgl/ex/scoped_bindings.h"
+#include "framework/gpu/scoped_viewport.h"
+
+namespace fx {
+
+namespace {
+
+struct FormatInfo {
+    GLint internalFormat;
+    GLenum uploadType;
+};
+
+FormatInfo formatInfo(TargetFormat format) {
+    switch (format) {
+    case TargetFormat::RGBA16F:
+        return {GL_RGBA16F, GL_FLOAT};
+    case TargetFormat::RGBA32F:
+        return {GL_RGBA32F, GL_FLOAT};
+    case TargetFormat::RGBA8:
+        break;
+    }
+    return {GL_RGBA8, GL_UNSIGNED_BYTE};
+}
+
+}  // namespace
+
+bool RenderTarget::create(int width, int height, TargetFormat format) {
+    if (exists() || width <= 0 || height <= 0)
+        return false;
+    w = width;
+    h = height;
+    fmt = format;
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &colour);
+    if (fbo == 0 || colour == 0) {
+        release();
+        return false;
+    }
+
+    const FormatInfo info = formatInfo(format);
+    {
+        ffglex::Scoped2DTextureBinding textureBinding(colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, info.internalFormat, width, height, 0, GL_RGBA, info.uploadType, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+
+    GLenum status = 0;
+    {
+        ffglex::ScopedFBOBinding framebufferBinding(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+void RenderTarget::release() {
+    if (fbo != 0)
+        glDeleteFramebuffers(1, &fbo);
+    if (colour != 0)
+        glDeleteTextures(1, &colour);
+    fbo = 0;
+    colour = 0;
+    w = 0;
+    h = 0;
+}
+
+void RenderTarget::clear(float r, float g, float b, float a) const {
+    if (!exists())
+        return;
+    ffglex::ScopedFBOBinding framebufferBinding(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
+    ScopedViewport viewport(0, 0, w, h);
+    GLfloat previousColour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, previousColour);
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(previousColour[0], previousColour[1], previousColour[2], previousColour[3]);
+}
+
+bool PingPongPair::create(int width, int height, TargetFormat format) {
+    release();
+    if (members[0].create(width, height, format) && members[1].create(width, height, format))
+        return true;
+    release();
+    return false;
+}
+
+void PingPongPair::release() {
+    members[0].release();
+    members[1].release();
+}
+
+}  // namespace fx

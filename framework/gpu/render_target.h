@@ -1,0 +1,58 @@
+// An offscreen colour image with its framebuffer: what every pass draws into and samples.
+#pragma once
+
+#include "ffgl/ex/gl.h"
+
+namespace fx {
+
+enum class TargetFormat { RGBA8, RGBA16F, RGBA32F };
+
+// GL objects are made by create() and freed by release() on the clean-up path, never by the
+// destructor (which may run with no context current).
+class RenderTarget {
+public:
+    RenderTarget() = default;
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    // Single-level texture, linear filtering, clamp to edge, content undefined. Fails at once
+    // if the target exists; a failure leaves it released.
+    bool create(int width, int height, TargetFormat format);
+    void release();
+
+    bool exists() const { return fbo != 0; }
+    GLuint framebuffer() const { return fbo; }
+    GLuint texture() const { return colour; }
+    int width() const { return w; }
+    int height() const { return h; }
+    TargetFormat format() const { return fmt; }
+
+    // Fills the whole target; framebuffer, viewport and clear colour are put back afterwards.
+    void clear(float r, float g, float b, float a) const;
+
+private:
+    int w = 0;
+    int h = 0;
+    TargetFormat fmt = TargetFormat::RGBA8;
+    GLuint fbo = 0;
+    GLuint colour = 0;
+};
+
+// Two targets of one size: a temporal pass reads current(), writes other(), then flips.
+class PingPongPair {
+public:
+    // (Re)makes both members; on failure neither exists. The index is kept.
+    bool create(int width, int height, TargetFormat format);
+    void release();
+    bool exists() const { return members[0].exists() && members[1].exists(); }
+
+    RenderTarget& current() { return members[index]; }
+    RenderTarget& other() { return members[1 - index]; }
+    void flip() { index = 1 - index; }
+
+private:
+    RenderTarget members[2];
+    int index = 0;
+};
+
+}  // namespace fx

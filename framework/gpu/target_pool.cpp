@@ -1,0 +1,51 @@
+#include "framework/gpu/target_pool.h"
+
+namespace fx {
+
+namespace {
+
+bool matches(const PoolEntry& entry, platform::GLContextHandle context, int width, int height) {
+    return entry.context == context && entry.target.exists() && entry.target.width() == width &&
+           entry.target.height() == height;
+}
+
+}  // namespace
+
+TargetPool& TargetPool::shared() {
+    static TargetPool* pool = new TargetPool;  // outlives every static holder
+    return *pool;
+}
+
+bool TargetPool::acquire(PooledTarget& slot, int width, int height) {
+    const platform::GLContextHandle context = platform::currentGLContext();
+    if (slot.entry != nullptr && matches(*slot.entry, context, width, height))
+        return true;
+    release(slot);
+    for (PoolEntry& entry : entries) {
+        if (matches(entry, context, width, height)) {
+            ++entry.useCount;
+            slot.entry = &entry;
+            return true;
+        }
+    }
+    // Made aside and moved in only when complete, so the pool never lists a half-made entry.
+    std::list<PoolEntry> made(1);
+    made.front().context = context;
+    made.front().useCount = 1;
+    if (!made.front().target.create(width, height, TargetFormat::RGBA8))
+        return false;
+    slot.entry = &made.front();
+    entries.splice(entries.end(), made);
+    return true;
+}
+
+void TargetPool::release(PooledTarget& slot) {
+    PoolEntry* entry = slot.entry;
+    slot.entry = nullptr;
+    if (entry == nullptr || --entry->useCount > 0)
+        return;
+    entry->target.release();
+    entries.remove_if([entry](const PoolEntry& candidate) { return &candidate == entry; });
+}
+
+}  // namespace fx

@@ -1,0 +1,52 @@
+// Same-sized RGBA8 targets shared by every instance on one GL context, use-counted. No lock:
+// it is only touched on the render thread. A holder uses its target within one frame.
+#pragma once
+
+#include <cstddef>
+#include <list>
+
+#include "framework/gpu/render_target.h"
+#include "platform/platform.h"
+
+namespace fx {
+
+struct PoolEntry {
+    platform::GLContextHandle context;
+    int useCount;
+    RenderTarget target;
+};
+
+// A holder's handle on one pool entry. Hand it back with TargetPool::release on the
+// clean-up path; the destructor does not.
+class PooledTarget {
+public:
+    PooledTarget() = default;
+    PooledTarget(const PooledTarget&) = delete;
+    PooledTarget& operator=(const PooledTarget&) = delete;
+
+    bool empty() const { return entry == nullptr; }
+    // nullptr while empty.
+    RenderTarget* target() const { return entry != nullptr ? &entry->target : nullptr; }
+
+private:
+    friend class TargetPool;
+    PoolEntry* entry = nullptr;
+};
+
+class TargetPool {
+public:
+    static TargetPool& shared();
+
+    // Afterwards the slot refers to an RGBA8 target of exactly width x height on the current
+    // context. On failure the slot is empty.
+    bool acquire(PooledTarget& slot, int width, int height);
+    // Safe on an empty slot.
+    void release(PooledTarget& slot);
+
+    std::size_t size() const { return entries.size(); }
+
+private:
+    std::list<PoolEntry> entries;  // a list: slots keep pointers to their entry
+};
+
+}  // namespace fx
