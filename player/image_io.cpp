@@ -1,0 +1,102 @@
+#include "player/image_io.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace fx::player {
+namespace {
+
+// Files are opened through std::filesystem so UTF-8 names work on Windows too.
+std::filesystem::path filePath(const std::string& path) { return std::filesystem::u8path(path); }
+
+void appendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+bool readPng(const std::string& path, Image& image, std::string& error) {
+    std::ifstream file(filePath(path), std::ios::binary);
+    if (!file) {
+        error = "cannot open '" + path + "'";
+        return false;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (!pixels) {
+        error = "'" + path + "' is not a readable PNG (" + stbi_failure_reason() + ")";
+        return false;
+    }
+    image = Image(width, height);
+    std::copy(pixels, pixels + image.rgba.size(), image.rgba.begin());
+    stbi_image_free(pixels);
+    return true;
+}
+
+bool writePng(const std::string& path, const Image& image, std::string& error) {
+    std::vector<uint8_t> encoded;
+    if (image.width <= 0 || image.height <= 0 ||
+        !stbi_write_png_to_func(appendBytes, &encoded, image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+        error = "cannot encode a " + std::to_string(image.width) + "x" + std::to_string(image.height) + " PNG";
+        return false;
+    }
+    std::ofstream file(filePath(path), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
+    if (!file) {
+        error = "cannot write '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+void premultiply(Image& image) {
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        const unsigned alpha = image.rgba[i + 3];
+        for (size_t c = 0; c < 3; ++c) image.rgba[i + c] = static_cast<uint8_t>((image.rgba[i + c] * alpha + 127) / 255);
+    }
+}
+
+void unpremultiply(Image& image) {
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        const unsigned alpha = image.rgba[i + 3];
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned straight = alpha == 0 ? 0 : (image.rgba[i + c] * 255u + alpha / 2) / alpha;
+            image.rgba[i + c] = static_cast<uint8_t>(std::min(straight, 255u));
+        }
+    }
+}
+
+std::vector<uint8_t> flippedRows(const std::vector<uint8_t>& rgba, int width, int height) {
+    std::vector<uint8_t> flipped(rgba.size());
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(y * rowBytes), rowBytes,
+                    flipped.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * rowBytes));
+    return flipped;
+}
+
+}  // namespace fx::player

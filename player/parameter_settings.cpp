@@ -1,0 +1,75 @@
+#include "player/parameter_settings.h"
+
+#include "player/description_text.h"
+
+#include <cstdlib>
+
+namespace fx::player {
+namespace {
+
+std::optional<float> parseNumber(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (*end != '\0') return std::nullopt;
+    return value;
+}
+
+std::string joinedNames(const PluginDescription& plugin) {
+    std::string names;
+    for (const ParameterDescription& parameter : plugin.parameters) names += (names.empty() ? "" : ", ") + parameter.name;
+    return names;
+}
+
+std::optional<float> optionValue(const ParameterDescription& parameter, const std::string& text, std::string& error) {
+    for (size_t i = 0; i < parameter.optionLabels.size(); ++i)
+        if (parameter.optionLabels[i] == text) return parameter.optionValues[i];
+    const std::optional<float> index = parseNumber(text);
+    const size_t count = parameter.optionValues.size();
+    if (index && *index >= 0 && *index < float(count) && *index == float(size_t(*index)))
+        return parameter.optionValues[size_t(*index)];
+    error = "'" + text + "' is not an option of " + parameter.name + "; choose one of " +
+            optionList(parameter) + ", or an index 0.." + std::to_string(count == 0 ? 0 : count - 1);
+    return std::nullopt;
+}
+
+std::optional<float> numberValue(const ParameterDescription& parameter, const std::string& text, std::string& error) {
+    const std::optional<float> value = parseNumber(text);
+    if (!value) {
+        error = "'" + text + "' is not a number (for " + parameter.name + ")";
+        return std::nullopt;
+    }
+    if (*value < parameter.range.min || *value > parameter.range.max) {
+        error = parameter.name + " takes values from " + formatNumber(parameter.range.min) + " to " +
+                formatNumber(parameter.range.max) + ", got " + text;
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<ParameterSetting> resolveSetting(const PluginDescription& plugin, const std::string& assignment,
+                                               std::string& error) {
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos) {
+        error = "expected Name=value, got '" + assignment + "'";
+        return std::nullopt;
+    }
+    const std::string name = assignment.substr(0, equals), text = assignment.substr(equals + 1);
+    const ParameterDescription* parameter = plugin.findParameter(name);
+    if (!parameter) {
+        error = "unknown parameter '" + name + "'; the module has: " + joinedNames(plugin);
+        return std::nullopt;
+    }
+    if (parameter->isText()) {
+        error = parameter->name + " takes text, which cannot be set from the command line";
+        return std::nullopt;
+    }
+    const std::optional<float> value =
+        parameter->isOption() ? optionValue(*parameter, text, error) : numberValue(*parameter, text, error);
+    if (!value) return std::nullopt;
+    return ParameterSetting{parameter->index, *value};
+}
+
+}  // namespace fx::player
