@@ -1,0 +1,23 @@
+#include "framework/fields/motion_field.h"
+
+#include "framework/gpu/framework_program.h"
+
+namespace fx {
+
+bool MotionField::buildProgram() { return buildFrameworkProgram(program, shaders::motion_field_fragment); }
+
+bool MotionField::makeTargets(int width, int height) {
+    if (!fieldPair.create(width, height, TargetFormat::RGBA16F))
+        return false;
+    fieldPair.current().clear(0, 0, 0, 0);
+    fieldPair.other().clear(0, 0, 0, 0);
+    warmUp = 2;
+    return true;
+}
+
+void MotionField::release() {
+    program.FreeGLResources();
+    fieldPair.release();
+}
+
+}  // namespace fx

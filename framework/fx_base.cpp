@@ -1,0 +1,113 @@
+#include "framework/fx_base.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "framework/framework_params.h"
+#include "framework/pipeline/frame_geometry.h"
+#include "framework/pipeline/main_pass.h"
+#include "framework/pipeline/viewport.h"
+#include "framework/program_assembly.h"
+
+namespace {
+
+// The host's first input, or nullptr when it sent none a pass could read.
+const FFGLTextureStruct* firstInputTexture(const ProcessOpenGLStruct* pGL) {
+    if (pGL == nullptr || pGL->numInputTextures == 0 || pGL->inputTextures == nullptr)
+        return nullptr;
+    const FFGLTextureStruct* input = pGL->inputTextures[0];
+    if (input == nullptr || input->Handle == 0 || input->Width == 0 || input->Height == 0 ||
+        input->HardwareWidth == 0 || input->HardwareHeight == 0)
+        return nullptr;
+    return input;
+}
+
+}  // namespace
+
+FXBase::FXBase() {
+    SetMinInputs(1);
+    SetMaxInputs(1);
+}
+
+void FXBase::setupEffect(const std::string& fragmentCode, bool make3D, int autoMaterialRow, int defaultMaskScope) {
+    this->autoMaterialRow = std::clamp(autoMaterialRow, 0, fx::kLastMaterialRow);
+
+    motionRevealEnabled = GetParam(fx::kMotionSensName) == nullptr;
+    if (motionRevealEnabled) {
+        addParams(fx::motionParams());
+        motionFieldEnabled = true;
+    }
+
+    genericInertia = !fx::readsBodyMotion(fragmentCode);
+    fields.enable({motionFieldEnabled, genericInertia});
+
+    if (make3D) addParams(fx::studio3DParams());
+    addParams(fx::commonParams(defaultMaskScope));
+
+    for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, fx::displayNameOf(GetParamInfo(i)->name));
+
+    SetFragmentShader(fx::assembleEffectProgram(fragmentCode, {genericInertia, make3D, motionRevealEnabled}));
+}
+
+void FXBase::addParams(fx::ParamList params) {
+    for (auto& param : params) AddParam(std::move(param));
+}
+
+float FXBase::paramValue(std::string_view name, float fallback) const {
+    const ffglqs::Param* param = GetParam(name);
+    return param != nullptr ? param->GetValue() : fallback;
+}
+
+FFResult FXBase::Init() {
+    return fields.buildPrograms() ? FF_SUCCESS : FF_FAIL;
+}
+
+FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
+    const FFGLTextureStruct* input = firstInputTexture(pGL);
+    if (input == nullptr)
+        return FF_FAIL;
+    const FFGLViewportStruct& stored = GetViewport();
+    if (!fields.ensureTargets(fx::kFieldWidth, fx::fieldHeight(stored.width, stored.height)))
+        return FF_FAIL;
+    const fx::Viewport host = fx::Viewport::current();
+    const int renderScaleOption = static_cast<int>(std::lround(paramValue("Render_Scale", fx::RenderScaleAuto)));
+    const fx::FrameGeometry geometry = fx::frameGeometry(host.width, host.height, renderScaleOption, genericInertia);
+
+    host.apply();
+    afterFieldPasses();
+
+    fx::RenderTarget* scaledTarget =
+        geometry.scaled() ? scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight) : nullptr;
+    drawMainPass(*input, scaledTarget);
+    if (scaledTarget != nullptr)
+        scaledOutput.blit(host, GetQuad());
+
+    glActiveTexture(GL_TEXTURE0);
+    return FF_SUCCESS;
+}
+
+void FXBase::drawMainPass(const FFGLTextureStruct& input, fx::RenderTarget* destination) {
+    fx::MainPassInputs in;
+    in.inputTexture = input.Handle;
+    in.maxU = static_cast<float>(input.Width) / static_cast<float>(input.HardwareWidth);
+    in.maxV = static_cast<float>(input.Height) / static_cast<float>(input.HardwareHeight);
+    in.fieldTexelX = 1.0f / static_cast<float>(fields.width());
+    in.fieldTexelY = 1.0f / static_cast<float>(fields.height());
+    in.destination = destination;
+    in.beatClock = beatClock.advance(GetBarPhase());
+    in.maskField = fields.mask().field().texture();
+    in.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
+    in.physField = fields.physics().field().texture();
+    in.genericInertia = genericInertia;
+
+    fx::MainPassScope scope(GetShader(), in);
+    beforeMainDraw();
+    GetQuad().Draw();
+    afterMainDraw();
+}
+
+void FXBase::Clean() {
+    fields.release();
+    scaledOutput.release();
+}

@@ -1,0 +1,54 @@
+// Base class of every effect of the family: the effect registers its own parameters, then
+// hands its fragment code to setupEffect; the framework adds its parameters and owns the GPU work.
+#pragma once
+
+#include <string>
+
+#include "ffgl/qs/effect.h"
+#include "framework/fields/helper_fields.h"
+#include "framework/framework_params.h"
+#include "framework/pipeline/scaled_output.h"
+#include "host/frame_clock.h"
+
+class FXBase : public ffglqs::Effect {
+public:
+    FXBase();
+
+    int getAutoMaterialRow() const { return autoMaterialRow; }
+    bool isMotionRevealEnabled() const { return motionRevealEnabled; }
+    bool isMotionFieldEnabled() const { return motionFieldEnabled; }
+    bool isGenericInertia() const { return genericInertia; }
+    // The effect program text that the kit compiles after its headers and uniforms.
+    const std::string& getEffectProgramText() const { return GetFragmentShader(); }
+
+protected:
+    // The last call of an effect's constructor: parameters registered after it get no display
+    // name and are not seen by the motion test.
+    void setupEffect(const std::string& fragmentCode, bool make3D, int autoMaterialRow, int defaultMaskScope);
+
+    FFResult Init() override;
+    FFResult Render(ProcessOpenGLStruct* pGL) override;
+    void Clean() override;
+
+    // Effect hooks around the framework's passes; empty by default.
+    virtual void beforeMainDraw() {}
+    virtual void afterMainDraw() {}
+    virtual void afterFieldPasses() {}
+    virtual void bindBrandUniforms(GLuint program) { (void)program; }
+    virtual void afterBrandDraw() {}
+
+private:
+    void addParams(fx::ParamList params);
+    // A parameter's value read by name; the fallback when the effect has no such parameter.
+    float paramValue(std::string_view name, float fallback) const;
+    void drawMainPass(const FFGLTextureStruct& input, fx::RenderTarget* destination);
+
+    int autoMaterialRow = 0;
+    bool motionRevealEnabled = false;
+    bool motionFieldEnabled = false;
+    bool genericInertia = false;
+
+    fx::HelperFields fields;
+    fx::ScaledOutput scaledOutput;
+    fx::BeatClock beatClock;
+};

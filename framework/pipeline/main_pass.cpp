@@ -1,0 +1,67 @@
+#include "framework/pipeline/main_pass.h"
+
+namespace fx {
+
+namespace {
+
+constexpr GLuint kInputUnit = 0;
+constexpr GLuint kMaskUnit = 1;
+constexpr GLuint kMotionUnit = 3;
+constexpr GLuint kPhysicsUnit = 5;
+constexpr GLuint kRevealUnit = 6;
+constexpr GLuint kInertiaUnit = 15;
+
+void bindOnUnit(GLuint unit, GLuint texture) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+}  // namespace
+
+MainPassScope::MainPassScope(ffglex::FFGLShader& program, const MainPassInputs& in)
+    : optional{{kMotionUnit, "motionField", in.motionField},
+               {kPhysicsUnit, "physField", in.physField},
+               {kRevealUnit, "revealField", in.revealField},
+               {kInertiaUnit, "inertiaField", in.inertiaField}} {
+    if (in.destination != nullptr) {
+        in.destination->clear(0, 0, 0, 0);
+        destination.emplace(in.destination->framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
+        glViewport(0, 0, in.destination->width(), in.destination->height());
+    }
+    glUseProgram(program.GetGLID());
+
+    bindOnUnit(kInputUnit, in.inputTexture);
+    program.Set("inputTexture", static_cast<int>(kInputUnit));
+    program.Set("maxUV", in.maxU, in.maxV);
+    program.Set("fieldTexel", in.fieldTexelX, in.fieldTexelY);
+    if (in.destination != nullptr)
+        program.Set("resolution", static_cast<float>(in.destination->width()),
+                    static_cast<float>(in.destination->height()));
+
+    bindOnUnit(kMaskUnit, in.maskField);
+    program.Set("maskField", static_cast<int>(kMaskUnit));
+    program.Set("beatClock", in.beatClock);
+
+    for (const OptionalField& field : optional) {
+        if (field.texture == 0)
+            continue;
+        bindOnUnit(field.unit, field.texture);
+        program.Set(field.sampler, static_cast<int>(field.unit));
+        glActiveTexture(GL_TEXTURE0 + kMaskUnit);
+    }
+    if (in.genericInertia)
+        program.Set("fxInertiaPre", in.inertiaField != 0 ? 1.0f : 0.0f);
+}
+
+MainPassScope::~MainPassScope() {
+    for (const OptionalField& field : optional) {
+        if (field.texture != 0)
+            bindOnUnit(field.unit, 0);
+    }
+    bindOnUnit(kMaskUnit, 0);
+    bindOnUnit(kInputUnit, 0);
+    glUseProgram(0);
+    destination.reset();
+}
+
+}  // namespace fx

@@ -1,0 +1,35 @@
+#include "framework/pipeline/scaled_output.h"
+
+#include "ffgl/ex/scoped_bindings.h"
+#include "framework/gpu/framework_program.h"
+
+namespace fx {
+
+bool ScaledOutput::ensureProgram() {
+    if (!blitProgram.IsReady() && !blitFailed)
+        blitFailed = !buildFrameworkProgram(blitProgram, shaders::blit_fragment);
+    return blitProgram.IsReady();
+}
+
+RenderTarget* ScaledOutput::prepare(int workingWidth, int workingHeight) {
+    if (!ensureProgram() || !TargetPool::shared().acquire(target, workingWidth, workingHeight))
+        return nullptr;
+    return target.target();
+}
+
+void ScaledOutput::blit(const Viewport& host, ffglex::FFGLScreenQuad& quad) {
+    host.apply();
+    ffglex::ScopedShaderBinding program(blitProgram.GetGLID());
+    ffglex::ScopedSamplerActivation unit(0);
+    ffglex::Scoped2DTextureBinding texture(target.target()->texture());
+    blitProgram.Set("src", 0);
+    quad.Draw();
+}
+
+void ScaledOutput::release() {
+    blitProgram.FreeGLResources();
+    blitFailed = false;
+    TargetPool::shared().release(target);
+}
+
+}  // namespace fx

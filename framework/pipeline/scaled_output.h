@@ -1,0 +1,31 @@
+// The render-scale path: the main pass draws the working size into a pooled target, and the
+// final blit stretches it over the host viewport.
+#pragma once
+
+#include "ffgl/ex/screen_quad.h"
+#include "ffgl/ex/shader.h"
+#include "framework/gpu/target_pool.h"
+#include "framework/pipeline/viewport.h"
+
+namespace fx {
+
+class ScaledOutput {
+public:
+    // The target to draw the working size into, or nullptr when this frame has to draw
+    // unscaled (blit program failed, or no target to be had).
+    RenderTarget* prepare(int workingWidth, int workingHeight);
+
+    // Stretches the target over the host viewport, in the host's framebuffer.
+    void blit(const Viewport& host, ffglex::FFGLScreenQuad& quad);
+
+    void release();
+
+private:
+    bool ensureProgram();
+
+    ffglex::FFGLShader blitProgram;
+    bool blitFailed = false;  // not retried before the next GL initialisation
+    PooledTarget target;  // kept from one scaled frame to the next
+};
+
+}  // namespace fx
