@@ -169,7 +169,13 @@ float fbm3( vec3 p )
 float luma( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
 
 // ---- input access (uv = normalized 0..1 over the visible image)
-vec4 srcPM( vec2 p ) { return texture( inputTexture, clamp( p, 0.0, 1.0 ) * maxUV ); }
+// Reads stop at the centres of the picture's outer texels, so the padding of a texture larger
+// than its picture never filters in.
+vec4 srcPM( vec2 p )
+{
+	vec2 inset = 0.5 / vec2( textureSize( inputTexture, 0 ) );
+	return texture( inputTexture, clamp( clamp( p, 0.0, 1.0 ) * maxUV, inset, maxUV - inset ) );
+}
 vec3 srcRGB( vec2 p )
 {
 	vec4 c = srcPM( p );

@@ -5,9 +5,11 @@
 
 namespace fx {
 
+ScaledOutput::ScaledOutput() : ScaledOutput(shaders::blit_fragment) {}
+
 bool ScaledOutput::ensureProgram() {
     if (!blitProgram.IsReady() && !blitFailed)
-        blitFailed = !buildFrameworkProgram(blitProgram, shaders::blit_fragment);
+        blitFailed = !buildFrameworkProgram(blitProgram, blitFragment);
     return blitProgram.IsReady();
 }
 

@@ -2,6 +2,8 @@
 // final blit stretches it over the host viewport.
 #pragma once
 
+#include <string_view>
+
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
 #include "framework/gpu/target_pool.h"
@@ -11,6 +13,9 @@ namespace fx {
 
 class ScaledOutput {
 public:
+    ScaledOutput();
+    explicit ScaledOutput(std::string_view blitFragmentText) : blitFragment(blitFragmentText) {}
+
     // The target to draw the working size into, or nullptr when this frame has to draw
     // unscaled (blit program failed, or no target to be had).
     RenderTarget* prepare(int workingWidth, int workingHeight);
@@ -23,6 +28,7 @@ public:
 private:
     bool ensureProgram();
 
+    std::string_view blitFragment;
     ffglex::FFGLShader blitProgram;
     bool blitFailed = false;  // not retried before the next GL initialisation
     PooledTarget target;  // kept from one scaled frame to the next

@@ -68,8 +68,12 @@ public:
     }
 
 private:
+    // Like the shader: stops at the centres of the picture's outer texels.
     RGBA srcPM(float u, float v) const {
-        return sampleBilinear(input.texels, clamp01(u) * maxU, clamp01(v) * maxV);
+        const float insetU = 0.5f / static_cast<float>(input.texels.width);
+        const float insetV = 0.5f / static_cast<float>(input.texels.height);
+        return sampleBilinear(input.texels, std::min(std::max(clamp01(u) * maxU, insetU), maxU - insetU),
+                              std::min(std::max(clamp01(v) * maxV, insetV), maxV - insetV));
     }
     float lumaAt(float u, float v) const { return luma(straight(srcPM(u, v))); }
 

@@ -1,0 +1,167 @@
+// FXBase's GPU lifecycle on a real context: programs shared between instances, field targets
+// following the viewport's aspect, the blit's failed build, the frame clock across GL restarts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "effects/rozu_kestrovane.h"
+#include "ffgl/ex/program_registry.h"
+#include "framework/fields/helper_fields.h"
+#include "framework/gpu/target_pool.h"
+#include "framework/pipeline/scaled_output.h"
+#include "gpu_gl_fixture.h"
+#include "platform/platform.h"
+#include "player/host_gl.h"
+
+namespace fx {
+namespace {
+
+using gputest::GpuTest;
+
+constexpr FFGLViewportStruct kViewport{0, 0, 32, 18};
+
+std::size_t programsOnThisContext() {
+    return ffglex::ProgramRegistry::Shared().EntryCount(platform::currentGLContext());
+}
+
+// A still, opaque grey input and a host framebuffer bound as a host binds it.
+class FrameHost {
+public:
+    explicit FrameHost(const FFGLViewportStruct& viewport) {
+        player::Image picture(static_cast<int>(viewport.width), static_cast<int>(viewport.height));
+        for (size_t i = 0; i < picture.rgba.size(); ++i)
+            picture.rgba[i] = (i % 4 == 3) ? 255 : 128;
+        input = player::HostTexture::upload(picture);
+        std::string error;
+        output = player::HostFramebuffer::create(static_cast<int>(viewport.width), static_cast<int>(viewport.height), error);
+        EXPECT_NE(output, nullptr) << error;
+    }
+
+    FFResult process(CFFGLPlugin& plugin) {
+        output->bind();
+        FFGLTextureStruct texture = input->description();
+        FFGLTextureStruct* inputs[] = {&texture};
+        ProcessOpenGLStruct frame{1, inputs, output->id()};
+        return plugin.Process(frame);
+    }
+
+    player::Image read() const { return output->read(); }
+
+private:
+    std::unique_ptr<player::HostTexture> input;
+    std::unique_ptr<player::HostFramebuffer> output;
+};
+
+class FrameworkLifecycleTest : public GpuTest {};
+
+TEST_F(FrameworkLifecycleTest, InstancesOnOneContextShareEveryProgram) {
+    FrameHost host(kViewport);
+    ROZU_Kestrovane first;
+    ROZU_Kestrovane second;
+    const std::size_t before = programsOnThisContext();
+
+    ASSERT_EQ(first.StartGL(kViewport), FF_SUCCESS);
+    const std::size_t afterFirst = programsOnThisContext();
+    // The main program and the seven framework programs the poster builds up front.
+    EXPECT_EQ(afterFirst - before, 8u);
+
+    ASSERT_EQ(second.StartGL(kViewport), FF_SUCCESS);
+    EXPECT_EQ(programsOnThisContext(), afterFirst) << "the second instance compiled something anew";
+
+    ASSERT_EQ(host.process(first), FF_SUCCESS);
+    const player::Image reference = host.read();
+
+    first.StopGL();
+    ASSERT_EQ(host.process(second), FF_SUCCESS);
+    EXPECT_EQ(host.read().rgba, reference.rgba) << "the second instance broke when the first was released";
+
+    second.StopGL();
+    EXPECT_EQ(programsOnThisContext(), before);
+}
+
+TEST_F(FrameworkLifecycleTest, FrameCounterKeepsCountingAcrossGLRestarts) {
+    FrameHost host(kViewport);
+    ROZU_Kestrovane effect;
+    ASSERT_EQ(effect.StartGL(kViewport), FF_SUCCESS);
+    ASSERT_EQ(host.process(effect), FF_SUCCESS);
+    ASSERT_EQ(host.process(effect), FF_SUCCESS);
+    EXPECT_EQ(effect.GetFrameClock().frame(), 2);
+
+    effect.StopGL();
+    ASSERT_EQ(effect.StartGL(kViewport), FF_SUCCESS);
+    ASSERT_EQ(host.process(effect), FF_SUCCESS);
+    EXPECT_EQ(effect.GetFrameClock().frame(), 3);
+    effect.StopGL();
+}
+
+TEST_F(FrameworkLifecycleTest, FieldTargetsAreRemadeOnlyWhenTheFieldSizeChanges) {
+    HelperFields fields;
+    fields.enable({true, true});
+    ASSERT_TRUE(fields.ensureTargets(480, 270));
+    const GLuint mask = fields.mask().field().texture();
+    const GLuint physics = fields.physics().field().texture();
+    ASSERT_NE(mask, 0u);
+    EXPECT_EQ(fields.motion()->field().height(), 270);
+    EXPECT_TRUE(fields.physics().inertiaField().exists());
+
+    ASSERT_TRUE(fields.ensureTargets(480, 270));
+    EXPECT_EQ(fields.mask().field().texture(), mask);
+    EXPECT_EQ(fields.physics().field().texture(), physics);
+
+    ASSERT_TRUE(fields.ensureTargets(480, 360));  // 1024 x 768
+    EXPECT_EQ(fields.height(), 360);
+    for (const RenderTarget* target : {&fields.mask().field(), &fields.motion()->field(), &fields.physics().field(),
+                                       &fields.physics().inertiaField()}) {
+        EXPECT_EQ(target->width(), 480);
+        EXPECT_EQ(target->height(), 360);
+    }
+    // The physics fields start from rest.
+    gputest::expectPixel(fields.physics().field(), 10, 10, {0, 0, 0, 0}, 0.0f);
+
+    EXPECT_FALSE(fields.ensureTargets(0, 0));
+    EXPECT_EQ(fields.height(), 0) << "a failed size must not be remembered";
+    fields.release();
+    EXPECT_FALSE(fields.mask().field().exists());
+}
+
+TEST_F(FrameworkLifecycleTest, FieldsWithoutMotionOrGenericInertiaMakeNeither) {
+    HelperFields fields;
+    fields.enable({false, false});
+    ASSERT_TRUE(fields.ensureTargets(480, 16));
+    EXPECT_EQ(fields.motion(), nullptr);
+    EXPECT_FALSE(fields.physics().inertiaField().exists());
+    fields.release();
+}
+
+TEST_F(FrameworkLifecycleTest, FailedBlitBuildIsNotRetriedUntilReleased) {
+    ScaledOutput output("#version 410 core\nthis does not compile\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(output.prepare(64, 32), nullptr);
+    EXPECT_EQ(output.prepare(64, 32), nullptr);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("Fragment Shader error: "), 0u);
+    EXPECT_EQ(printed.find("Fragment Shader error: ", 1), std::string::npos) << "the build was tried again";
+
+    output.release();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(output.prepare(64, 32), nullptr);
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("Fragment Shader error: "), 0u) << "a new GL initialisation must try again";
+    output.release();
+}
+
+TEST_F(FrameworkLifecycleTest, ScaledOutputHoldsItsPooledTargetUntilReleased) {
+    const std::size_t pooled = TargetPool::shared().size();
+    ScaledOutput output;
+    RenderTarget* target = output.prepare(40, 20);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->width(), 40);
+    EXPECT_EQ(output.prepare(40, 20), target);
+    EXPECT_EQ(TargetPool::shared().size(), pooled + 1);
+    output.release();
+    EXPECT_EQ(TargetPool::shared().size(), pooled);
+}
+
+}  // namespace
+}  // namespace fx
