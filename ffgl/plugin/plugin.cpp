@@ -3,7 +3,6 @@
 #include <cstdio>
 
 FFResult CFFGLPlugin::StartGL(const FFGLViewportStruct& newViewport) {
-    if (glReady) return FF_FAIL;
     glReady = InitGL(&newViewport) == FF_SUCCESS;
     return glReady ? FF_SUCCESS : FF_FAIL;
 }
