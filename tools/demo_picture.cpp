@@ -42,7 +42,7 @@ float figure(float u, float v, float aspect) {
     const float head = std::hypot(x, v - 0.3f) - 0.1f;
     const float body = std::hypot(x / 0.18f, (v - 0.75f) / 0.35f) - 1.0f;
     const float distance = std::min(head, body * 0.18f);
-    return 1.0f - smoothstep(-0.02f, 0.02f, distance);
+    return 1.0f - smoothstep(-0.008f, 0.008f, distance);
 }
 
 uint8_t toByte(float value) { return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
@@ -55,8 +55,11 @@ player::Image makeDemoPicture(int width, int height) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const float u = (x + 0.5f) / width, v = (y + 0.5f) / height;
-            const Colour skin = {0.9f - 0.3f * v, 0.55f + 0.2f * u, 0.45f, figure(u, v, aspect)};
-            const Colour c = over(skin, backdrop(u, v, aspect));
+            // A light face over a darker red shirt, shaded from the left.
+            const float shade = 1.0f - 0.35f * u;
+            const Colour person = v < 0.42f ? Colour{0.98f * shade, 0.8f * shade, 0.65f * shade, figure(u, v, aspect)}
+                                            : Colour{0.75f * shade, 0.15f, 0.2f, figure(u, v, aspect)};
+            const Colour c = over(person, backdrop(u, v, aspect));
             uint8_t* p = image.pixel(x, y);
             p[0] = toByte(c.r);
             p[1] = toByte(c.g);

@@ -69,6 +69,7 @@ TEST(PlayerRender, DriverCopiesThroughAFixtureModuleAndTheHostStateHolds) {
     EXPECT_EQ(contract.violations(), std::vector<std::string>{});
     EXPECT_EQ(output->read().rgba, picture.rgba);
 
+    EXPECT_TRUE(host.resize(instance, output->viewport()));
     EXPECT_FALSE(host.process(instance, {}, output->id())) << "an effect needs its input";
     EXPECT_EQ(host.parameter(instance, 7), std::nullopt);
     EXPECT_TRUE(host.deinstantiate(instance));
