@@ -2,6 +2,8 @@
 //   ffgl-render --info MODULE
 //   ffgl-render MODULE -i in.png -o out.png [--set Name=value ...] [--size WxH] [--frames N] [--fps F]
 //   ffgl-render MODULE --demo OUTDIR [--set Name=value ...] [--size WxH] [--frames N] [--fps F]
+//   ffgl-render MODULE --benchmark [-i in.png] [--set Name=value ...] [--size WxH] [--frames N]
+#include "benchmark.h"
 #include "demo_picture.h"
 #include "player/description_text.h"
 #include "player/gl_context.h"
@@ -33,12 +35,14 @@ const char* kUsage =
     "usage: ffgl-render --info MODULE\n"
     "       ffgl-render MODULE -i IN.png -o OUT.png [options]\n"
     "       ffgl-render MODULE --demo OUTDIR [options]\n"
+    "       ffgl-render MODULE --benchmark [options]   (the demo picture, 1920x1080 by default)\n"
     "options: --set Name=value (repeatable; options by label or index)\n"
     "         --size WxH (default: the input's size; 640x360 for --demo)\n"
     "         --frames N (default 1)  --fps F (default 30)\n";
 
 struct Options {
     bool info = false;
+    bool benchmark = false;
     std::string module, input, output, demoDirectory;
     std::vector<std::string> settings;
     int width = 0, height = 0;
@@ -76,7 +80,9 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
             return false;
         }
         double number = 0.0;
-        if (arg == "--info") {
+        if (arg == "--benchmark") {
+            options.benchmark = true;
+        } else if (arg == "--info") {
             options.info = true;
             options.module = args[++i];
         } else if (arg == "-i") {
@@ -111,8 +117,9 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
         }
     }
     if (options.module.empty()) error = "no module given";
-    else if (!options.info && options.demoDirectory.empty() && (options.input.empty() || options.output.empty()))
-        error = "give -i IN.png and -o OUT.png, or --demo OUTDIR";
+    else if (!options.info && !options.benchmark && options.demoDirectory.empty() &&
+             (options.input.empty() || options.output.empty()))
+        error = "give -i IN.png and -o OUT.png, --demo OUTDIR or --benchmark";
     return error.empty();
 }
 
@@ -174,37 +181,59 @@ int runInfo(const Options& options) {
     return 0;
 }
 
-// Sends the frames, 120 bpm with four beats to the bar, and returns the last one, straight alpha.
-bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings, const Image& source,
-                  const Options& options, Image& result, std::string& error) {
-    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create(error);
-    if (!context) return false;
-    Image premultiplied = source;
-    premultiply(premultiplied);
-    const std::unique_ptr<HostTexture> input = HostTexture::upload(premultiplied);
-    const std::unique_ptr<HostFramebuffer> output = HostFramebuffer::create(options.width, options.height, error);
-    if (!output) return false;
-    output->bind();
-    Instance instance(host, host.instantiate(output->viewport()));
-    if (!instance.id()) {
-        error = "the plug-in failed to instantiate on a " + std::to_string(options.width) + "x" +
-                std::to_string(options.height) + " viewport";
-        return false;
-    }
-    for (const ParameterSetting& setting : settings) {
-        if (!host.setParameter(instance.id(), setting.index, setting.value)) {
-            error = "the plug-in refused the value of parameter " + std::to_string(setting.index);
+// A context with the source uploaded, the host framebuffer bound and one configured instance
+// (members are released in reverse order: the instance before the context).
+struct RenderSession {
+    std::unique_ptr<HeadlessGLContext> context;
+    std::unique_ptr<HostTexture> input;
+    std::unique_ptr<HostFramebuffer> output;
+    std::unique_ptr<Instance> instance;
+
+    bool open(const FFGLHost& host, const std::vector<ParameterSetting>& settings, const Image& source,
+              const Options& options, std::string& error) {
+        context = HeadlessGLContext::create(error);
+        if (!context) return false;
+        Image premultiplied = source;
+        premultiply(premultiplied);
+        input = HostTexture::upload(premultiplied);
+        output = HostFramebuffer::create(options.width, options.height, error);
+        if (!output) return false;
+        output->bind();
+        instance = std::make_unique<Instance>(host, host.instantiate(output->viewport()));
+        if (!instance->id()) {
+            error = "the plug-in failed to instantiate on a " + std::to_string(options.width) + "x" +
+                    std::to_string(options.height) + " viewport";
             return false;
         }
+        for (const ParameterSetting& setting : settings) {
+            if (!host.setParameter(instance->id(), setting.index, setting.value)) {
+                error = "the plug-in refused the value of parameter " + std::to_string(setting.index);
+                return false;
+            }
+        }
+        return true;
     }
-    const HostContract contract(output->id(), output->viewport());
+
+    // Frame `frame` at `fps`, 120 bpm with four beats to the bar.
+    bool process(const FFGLHost& host, int frame, double fps) const {
+        const double seconds = frame / fps;
+        host.setBeatInfo(instance->id(), 120.0f, static_cast<float>(std::fmod(seconds / 2.0, 1.0)));
+        host.setTime(instance->id(), seconds);
+        output->bind();
+        return host.process(instance->id(), {input->description()}, output->id());
+    }
+};
+
+// Sends the frames and returns the last one, straight alpha.
+bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings, const Image& source,
+                  const Options& options, Image& result, std::string& error) {
+    RenderSession session;
+    if (!session.open(host, settings, source, options, error)) return false;
+    const HostContract contract(session.output->id(), session.output->viewport());
     std::set<std::string> reported;
     for (int frame = 0; frame < options.frames; ++frame) {
-        const double seconds = frame / options.fps;
-        host.setBeatInfo(instance.id(), 120.0f, static_cast<float>(std::fmod(seconds / 2.0, 1.0)));
-        host.setTime(instance.id(), seconds);
-        output->clear(0, 0, 0, 0);
-        if (!host.process(instance.id(), {input->description()}, output->id())) {
+        session.output->clear(0, 0, 0, 0);
+        if (!session.process(host, frame, options.fps)) {
             error = "the plug-in failed to process frame " + std::to_string(frame + 1);
             return false;
         }
@@ -212,8 +241,42 @@ bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& set
             if (reported.insert(violation).second)
                 std::fprintf(stderr, "ffgl-render: warning: GL state after processing: %s\n", violation.c_str());
     }
-    result = output->read();
+    result = session.output->read();
     unpremultiply(result);
+    return true;
+}
+
+// The plug-in's median frame time against a plain copy pass of the same size, in one run.
+bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings, const Image& source,
+                     const Options& options, std::string& error) {
+    RenderSession session;
+    if (!session.open(host, settings, source, options, error)) return false;
+    const std::unique_ptr<fx::tools::CopyPass> copy = fx::tools::CopyPass::create();
+    if (!copy) {
+        error = "the copy pass did not link";
+        return false;
+    }
+    // The first frame makes the plug-in's targets: not timed.
+    int frame = 0;
+    if (!session.process(host, frame++, options.fps)) {
+        error = "the plug-in failed to process a frame";
+        return false;
+    }
+    const double plugin = fx::tools::medianFrameMilliseconds(
+        [&] { return session.process(host, frame++, options.fps); }, options.frames);
+    const double baseline = fx::tools::medianFrameMilliseconds(
+        [&] {
+            session.output->bind();
+            copy->draw(session.input->description().Handle);
+            return true;
+        },
+        options.frames);
+    if (plugin < 0.0) {
+        error = "the plug-in failed to process a frame";
+        return false;
+    }
+    std::printf("size: %dx%d\nframes: %d (median)\nplug-in: %.2f ms\ncopy pass: %.2f ms\nratio: %.2f\n",
+                options.width, options.height, options.frames, plugin, baseline, plugin / baseline);
     return true;
 }
 
@@ -231,13 +294,17 @@ int runRender(Options options) {
     }
 
     Image source;
-    if (options.demoDirectory.empty()) {
+    if (!options.input.empty()) {
         if (!readPng(options.input, source, error)) return fail(error);
     } else {
-        if (options.width == 0) options.width = 640, options.height = 360;
+        if (options.width == 0) {
+            options.width = options.benchmark ? 1920 : 640;
+            options.height = options.benchmark ? 1080 : 360;
+        }
         source = fx::tools::makeDemoPicture(options.width, options.height);
     }
     if (options.width == 0) options.width = source.width, options.height = source.height;
+    if (options.benchmark) return benchmarkFrames(plugin.host(), settings, source, options, error) ? 0 : fail(error);
 
     Image result;
     if (!renderFrames(plugin.host(), settings, source, options, result, error)) return fail(error);
