@@ -14,7 +14,7 @@ TEST(PlayerRenderTool, RefusesBadCommandLinesAndModules) {
     const Case cases[] = {
         {"", 2, "ffgl-render: no module given"},
         {"--info", 2, "ffgl-render: --info needs a value"},
-        {"m.so -i in.png", 2, "give -i IN.png and -o OUT.png, or --demo OUTDIR"},
+        {"m.so -i in.png", 2, "give -i IN.png and -o OUT.png, --demo OUTDIR or --benchmark"},
         {"m.so --demo out --size 640", 2, "--size takes WxH, for example 640x360, got '640'"},
         {"m.so --demo out --frames 1.5", 2, "--frames takes a whole number of at least 1, got '1.5'"},
         {"m.so --demo out --fps 0", 2, "--fps takes a number above 0, got '0'"},
