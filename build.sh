@@ -9,9 +9,11 @@ ROOT=$PWD
 
 LINUX_PACKAGES=(g++ cmake make pkg-config libgtest-dev libglew-dev libegl-dev libopengl-dev
                 libgl1-mesa-dri libstb-dev)
-# The keyring and xz serve the GLEW source fetch.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth libstb-dev
-                  debian-archive-keyring xz-utils)
+# Installed together with the Linux ones (the run is compared with the Linux build, and
+# the player uses libstb-dev's headers on both). The keyring and xz serve the GLEW fetch,
+# python3 the picture comparison.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
+                  debian-archive-keyring xz-utils python3)
 
 LINUX_MODULE=build/linux/host/ZadeKestrovane.so
 LINUX_RENDER=build/linux/tools/ffgl-render
@@ -24,6 +26,9 @@ GLEW_DIR=build/glew                       # kept between runs: fetched once
 GLEW_SOURCE=$GLEW_DIR/glew-2.2.0
 
 WINEPREFIX_DIR=build/windows/wineprefix   # about 0.7 GB: removed after every run
+# Largest channel difference allowed between a Windows and a Linux render, in 1/255
+# steps: both run the same shaders on the same software renderer.
+PICTURE_TOLERANCE=2
 DEMO_OUT=out/demo
 
 # Software GL held to 4.1 core, for the tests and for every run of a module.
@@ -108,8 +113,11 @@ run_tests() {
 # The demo step: change here what the demo shows.
 run_demo() {
   step "Demo: what a host sees in $LINUX_MODULE"
-  mkdir -p "$DEMO_OUT"
-  "$LINUX_RENDER" --info "$LINUX_MODULE" | tee "$DEMO_OUT/info.txt"
+  "$LINUX_RENDER" --info "$LINUX_MODULE"
+  step "Demo: the poster over the demo picture, into $DEMO_OUT"
+  rm -rf "$DEMO_OUT"
+  "$LINUX_RENDER" "$LINUX_MODULE" --demo "$DEMO_OUT"
+  ls "$DEMO_OUT"
 }
 
 # --- Windows ------------------------------------------------------------------
@@ -157,33 +165,47 @@ remove_wine_prefix() {
   rm -rf "${ROOT:?}/$WINEPREFIX_DIR"
 }
 
-# Prints each argument on its own line, with the word MODULE replaced by $1.
-with_module() {
-  local module=$1 arg
-  shift
+# Prints each argument on its own line, the words MODULE and OUT replaced by $1 and $2.
+with_paths() {
+  local module=$1 out=$2 arg
+  shift 2
   for arg in "$@"; do
-    if [[ "$arg" == MODULE ]]; then printf '%s\n' "$module"; else printf '%s\n' "$arg"; fi
+    case "$arg" in
+      MODULE) printf '%s\n' "$module" ;;
+      OUT) printf '%s\n' "$out" ;;
+      *) printf '%s\n' "$arg" ;;
+    esac
   done
 }
 
-# Runs the same ffgl-render request through the Linux module and, under Wine, through
-# the Windows DLL; fails unless both print the same text (line ends normalised).
-# The word MODULE among the arguments stands for the module's path.
+# Runs one ffgl-render request through the Linux module and, under Wine, through the
+# Windows DLL. Both must print the same text (line ends normalised) and write the same
+# pictures, each channel within PICTURE_TOLERANCE. Among the arguments, MODULE stands
+# for the module's path and OUT for an empty output folder.
 compare_with_linux() {
   local name=$1
   shift
-  step "Compare with Linux: ffgl-render $*"
-  local dir=build/windows/compare linux_args windows_args
-  mkdir -p "$dir"
-  mapfile -t linux_args < <(with_module "$LINUX_MODULE" "$@")
-  mapfile -t windows_args < <(with_module "$(wine_path "$WINDOWS_DLL")" "$@")
-  "$LINUX_RENDER" "${linux_args[@]}" | tr -d '\r' >"$dir/$name.linux.txt" ||
+  step "Compare with Linux ($name): ffgl-render $*"
+  local dir=build/windows/compare/$name linux_args windows_args picture
+  rm -rf "$dir"
+  mkdir -p "$dir/linux" "$dir/windows"
+  mapfile -t linux_args < <(with_paths "$LINUX_MODULE" "$dir/linux" "$@")
+  mapfile -t windows_args < <(with_paths "$(wine_path "$WINDOWS_DLL")" "$(wine_path "$dir/windows")" "$@")
+  "$LINUX_RENDER" "${linux_args[@]}" | tr -d '\r' >"$dir/linux.txt" ||
     die "ffgl-render failed on Linux"
-  run_under_wine "$WINDOWS_RENDER" "${windows_args[@]}" | tr -d '\r' >"$dir/$name.windows.txt" ||
+  run_under_wine "$WINDOWS_RENDER" "${windows_args[@]}" | tr -d '\r' >"$dir/windows.txt" ||
     die "ffgl-render.exe failed under Wine"
-  diff -u "$dir/$name.linux.txt" "$dir/$name.windows.txt" ||
-    die "Windows and Linux differ for: ffgl-render $*"
-  echo "same output ($(wc -l <"$dir/$name.linux.txt") lines)"
+  diff -u "$dir/linux.txt" "$dir/windows.txt" ||
+    die "Windows and Linux print different text for: ffgl-render $*"
+  echo "same text ($(wc -l <"$dir/linux.txt") lines)"
+  diff <(ls "$dir/linux") <(ls "$dir/windows") ||
+    die "Windows and Linux write different files for: ffgl-render $*"
+  for picture in "$dir"/linux/*.png; do
+    [[ -e "$picture" ]] || continue
+    printf '%s: ' "${picture##*/}"
+    python3 scripts/compare_png.py "$picture" "$dir/windows/${picture##*/}" "$PICTURE_TOLERANCE" ||
+      die "Windows and Linux pictures differ: ${picture##*/}"
+  done
 }
 
 # --- commands -----------------------------------------------------------------
@@ -208,6 +230,10 @@ cmd_windows() {
   build_linux ZadeKestrovane ffgl-render
   trap remove_wine_prefix EXIT
   compare_with_linux info --info MODULE
+  compare_with_linux demo MODULE --demo OUT
+  compare_with_linux features MODULE --demo OUT --frames 8 --set Levels=6 --set Volume_3D=0.6 \
+    --set Studio_3D=0.5 --set Motion_Mode=Motion --set Scope=Person --set Material=Auto \
+    --set Render_Scale=50%
   remove_wine_prefix
   trap - EXIT
 }
