@@ -77,7 +77,7 @@ fetch_glew_source() {
     return
   fi
   local apt_dir=$ROOT/$GLEW_DIR/apt download=$ROOT/$GLEW_DIR/download
-  rm -rf "$apt_dir" "$download" "$ROOT/$GLEW_SOURCE"
+  rm -rf "$apt_dir" "$download" "${ROOT:?}/$GLEW_SOURCE"
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$download"
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
     >"$apt_dir/sources.list"
@@ -156,7 +156,9 @@ wine_path() {
 }
 
 # Runs a Windows program under Wine on a virtual X display; its stdout goes to stdout.
+# wineserver -w lets Wine finish before the display goes away.
 run_under_wine() {
+  # shellcheck disable=SC2016  # expanded by the inner sh
   WINEPREFIX=$ROOT/$WINEPREFIX_DIR WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     xvfb-run -a sh -c 'wine "$@" </dev/null; rc=$?; wineserver -w; exit $rc' wine-run "$@"
 }
