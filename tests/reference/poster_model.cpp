@@ -1,5 +1,7 @@
 #include "reference/poster_model.h"
 
+#include "reference/library_model.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,10 +11,10 @@
 namespace fx::reference {
 namespace {
 
-// Single precision throughout, as the shader computes.
-struct Vec3 {
-    float x, y, z;
-};
+// Single precision throughout, as the shader computes; the library functions come from the
+// library model.
+using library::Vec3;
+using library::Vec4;
 Vec3 operator*(Vec3 v, float k) { return {v.x * k, v.y * k, v.z * k}; }
 Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
@@ -22,31 +24,11 @@ float fract(float v) { return v - std::floor(v); }
 float mixf(float x, float y, float a) { return x * (1.0f - a) + y * a; }
 Vec3 mixv(Vec3 x, Vec3 y, float a) { return x * (1.0f - a) + y * a; }
 
-float luma(Vec3 c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
-
 Vec3 straight(const RGBA& c) { return c.a > 1e-4f ? Vec3{c.r / c.a, c.g / c.a, c.b / c.a} : Vec3{0.0f, 0.0f, 0.0f}; }
 
-// The guarded smoothstep the program calls after its rewrite.
-float smoothstepGuarded(float a, float b, float x) {
-    const float d = b - a;
-    const float t = std::fabs(d) < 1e-20f ? (x < a ? 0.0f : 1.0f) : clamp01((x - a) / d);
-    return t * t * (3.0f - 2.0f * t);
-}
-
-Vec3 hsv2rgb(float h, float s, float v) {
-    const float offsets[3] = {0.0f, 2.0f / 3.0f, 1.0f / 3.0f};
-    float channel[3];
-    for (int i = 0; i < 3; ++i) {
-        const float p = std::fabs(fract(h + offsets[i]) * 6.0f - 3.0f);
-        channel[i] = v * mixf(1.0f, clamp01(p - 1.0f), s);
-    }
-    return {channel[0], channel[1], channel[2]};
-}
-
 RGBA safePM(RGBA c) {
-    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) || !std::isfinite(c.a)) return {};
-    const float a = clamp01(c.a);
-    return {std::min(clamp01(c.r), a), std::min(clamp01(c.g), a), std::min(clamp01(c.b), a), a};
+    const Vec4 safe = library::safePM({c.r, c.g, c.b, c.a});
+    return {safe.x, safe.y, safe.z, safe.w};
 }
 
 // One draw of the poster's main() over an outWidth x outHeight viewport.
@@ -62,8 +44,8 @@ public:
 
     RGBA shade(float u, float v) const {
         const RGBA s4 = srcPM(u, v);
-        const float L = luma(straight(s4));
-        const float e = smoothstepGuarded(0.3f, 0.6f, edgeMag(u, v, 1.2f)) * params.edges;
+        const float L = library::luma(straight(s4));
+        const float e = library::fxSmoothstep(0.3f, 0.6f, edgeMag(u, v, 1.2f)) * params.edges;
         return finish(mixv(bandColour(L), Vec3{0.0f, 0.0f, 0.0f}, e), s4.a, u, v);
     }
 
@@ -75,7 +57,7 @@ private:
         return sampleBilinear(input.texels, std::min(std::max(clamp01(u) * maxU, insetU), maxU - insetU),
                               std::min(std::max(clamp01(v) * maxV, insetV), maxV - insetV));
     }
-    float lumaAt(float u, float v) const { return luma(straight(srcPM(u, v))); }
+    float lumaAt(float u, float v) const { return library::luma(straight(srcPM(u, v))); }
 
     Vec3 bandColour(float L) const {
         const float lv = std::floor(params.levels + 0.5f);
@@ -83,7 +65,7 @@ private:
         const float t = band / std::max(lv - 1.0f, 1.0f);
         if (t < 0.01f) return {0.02f, 0.02f, 0.02f};
         if (t > 0.99f) return {0.97f, 0.97f, 0.97f};
-        return hsv2rgb(fract(params.hueShift + t * 0.35f), params.saturation, 0.55f + 0.45f * t);
+        return library::hsv2rgb({fract(params.hueShift + t * 0.35f), params.saturation, 0.55f + 0.45f * t});
     }
 
     // Sobel magnitude of the luma with a step of r pixels.
