@@ -16,10 +16,8 @@ bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {
         !velocityPair.create(width, height, TargetFormat::RGBA16F) ||
         (withInertiaField && !inertia.create(width, height, TargetFormat::RGBA16F)))
         return false;
-    for (PingPongPair* pair : {&physPair, &velocityPair}) {
-        pair->current().clear(0, 0, 0, 0);
-        pair->other().clear(0, 0, 0, 0);
-    }
+    physPair.clear(0, 0, 0, 0);
+    velocityPair.clear(0, 0, 0, 0);
     warmUp = 2;
     lastHostTime = -1.0;
     return true;

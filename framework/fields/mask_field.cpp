@@ -21,6 +21,9 @@ bool MaskField::makeTargets(int width, int height) {
         !scratchB.create(width, height, TargetFormat::RGBA16F) ||
         !fieldPair.create(width, height, TargetFormat::RGBA16F))
         return false;
+    // The smoothing pass never reads the pair during the warm-up, but the main pass samples the
+    // current member every frame: it starts empty, not undefined.
+    fieldPair.clear(0, 0, 0, 0);
     warmUp = 2;
     return true;
 }

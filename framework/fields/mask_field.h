@@ -12,8 +12,8 @@ public:
     bool buildMaskPrograms();       // mask and blur
     bool buildSmoothingPrograms();  // edge smoothing and field smoothing
 
-    // (Re)makes the scratch targets and the field pair; the pair is not cleared, the
-    // warm-up keeps the first two smoothing passes from reading it.
+    // (Re)makes the scratch targets and the field pair (cleared); the warm-up keeps the first
+    // two smoothing passes from blending with it.
     bool makeTargets(int width, int height);
     bool targetsExist() const { return scratchA.exists() && scratchB.exists(); }
 

@@ -9,8 +9,7 @@ bool MotionField::buildProgram() { return buildFrameworkProgram(program, shaders
 bool MotionField::makeTargets(int width, int height) {
     if (!fieldPair.create(width, height, TargetFormat::RGBA16F))
         return false;
-    fieldPair.current().clear(0, 0, 0, 0);
-    fieldPair.other().clear(0, 0, 0, 0);
+    fieldPair.clear(0, 0, 0, 0);
     warmUp = 2;
     return true;
 }

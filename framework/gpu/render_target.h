@@ -46,6 +46,11 @@ public:
     void release();
     bool exists() const { return members[0].exists() && members[1].exists(); }
 
+    void clear(float r, float g, float b, float a) const {
+        members[0].clear(r, g, b, a);
+        members[1].clear(r, g, b, a);
+    }
+
     RenderTarget& current() { return members[index]; }
     RenderTarget& other() { return members[1 - index]; }
     void flip() { index = 1 - index; }
