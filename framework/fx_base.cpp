@@ -100,6 +100,7 @@ void FXBase::drawMainPass(const FFGLTextureStruct& input, fx::RenderTarget* dest
     in.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
     in.physField = fields.physics().field().texture();
     in.genericInertia = genericInertia;
+    in.motionReveal = motionRevealEnabled;
 
     fx::MainPassScope scope(GetShader(), in);
     beforeMainDraw();

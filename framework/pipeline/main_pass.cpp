@@ -51,6 +51,9 @@ MainPassScope::MainPassScope(ffglex::FFGLShader& program, const MainPassInputs& 
     }
     if (in.genericInertia)
         program.Set("fxInertiaPre", in.inertiaField != 0 ? 1.0f : 0.0f);
+    // Until a motion history exists the reveal reads an empty unit: nothing has moved.
+    if (in.motionReveal && in.revealField == 0)
+        program.Set("revealField", static_cast<int>(kRevealUnit));
 }
 
 MainPassScope::~MainPassScope() {

@@ -24,6 +24,7 @@ struct MainPassInputs {
     GLuint revealField = 0;
     GLuint inertiaField = 0;
     bool genericInertia = false;  // the program reads fxInertiaPre
+    bool motionReveal = false;    // the program reads revealField
 };
 
 // Binds the destination, the program, the textures and the framework uniforms for the draw;

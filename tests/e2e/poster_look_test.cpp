@@ -117,6 +117,16 @@ TEST_F(PosterLook, MixZeroGivesTheSourceBack) {
     expectImagesNear(instance->render(source), source, kRoundingTolerance, "Mix 0");
 }
 
+// Motion reveal at full strength on a still picture: nothing has moved, so the source shows.
+TEST_F(PosterLook, FullRevealOfAStillPictureGivesTheSourceBack) {
+    const std::unique_ptr<EffectInstance> instance = EffectInstance::create(*plugin, kWidth, kHeight);
+    ASSERT_NE(instance, nullptr);
+    instance->set("Motion_Mode", 1.0f);
+    instance->set("Motion", 1.0f);
+    const Image source = busy();
+    expectImagesNear(instance->render(source), source, kRoundingTolerance, "Motion 1");
+}
+
 // The output alpha is the input alpha, whatever the mix: transparent stays exactly transparent.
 TEST_F(PosterLook, TransparentInputGivesTransparentOutput) {
     Image picture = step();
