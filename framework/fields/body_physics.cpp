@@ -18,8 +18,6 @@ bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {
         return false;
     physPair.clear(0, 0, 0, 0);
     velocityPair.clear(0, 0, 0, 0);
-    warmUp = 2;
-    lastHostTime = -1.0;
     return true;
 }
 

@@ -13,7 +13,6 @@ public:
     bool buildInertiaProgram();
 
     // physField and physVTex pairs (cleared to 0) and, with generic inertia, inertiaField.
-    // Restarts the warm-up and forgets the last host time.
     bool makeTargets(int width, int height, bool withInertiaField);
 
     const RenderTarget& field() { return physPair.current(); }
@@ -27,8 +26,6 @@ private:
     PingPongPair physPair;      // rg body velocity, ba spring displacement
     PingPongPair velocityPair;  // physVTex: rg spring velocity, b/a last mask signal
     RenderTarget inertia;
-    int warmUp = 0;
-    double lastHostTime = -1.0;
 };
 
 }  // namespace fx

@@ -24,7 +24,6 @@ bool MaskField::makeTargets(int width, int height) {
     // The smoothing pass never reads the pair during the warm-up, but the main pass samples the
     // current member every frame: it starts empty, not undefined.
     fieldPair.clear(0, 0, 0, 0);
-    warmUp = 2;
     return true;
 }
 

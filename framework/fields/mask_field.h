@@ -12,8 +12,7 @@ public:
     bool buildMaskPrograms();       // mask and blur
     bool buildSmoothingPrograms();  // edge smoothing and field smoothing
 
-    // (Re)makes the scratch targets and the field pair (cleared); the warm-up keeps the first
-    // two smoothing passes from blending with it.
+    // (Re)makes the scratch targets and the field pair, cleared.
     bool makeTargets(int width, int height);
     bool targetsExist() const { return scratchA.exists() && scratchB.exists(); }
 
@@ -29,7 +28,6 @@ private:
     RenderTarget scratchA;
     RenderTarget scratchB;
     PingPongPair fieldPair;
-    int warmUp = 0;
 };
 
 }  // namespace fx

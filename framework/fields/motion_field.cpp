@@ -10,7 +10,6 @@ bool MotionField::makeTargets(int width, int height) {
     if (!fieldPair.create(width, height, TargetFormat::RGBA16F))
         return false;
     fieldPair.clear(0, 0, 0, 0);
-    warmUp = 2;
     return true;
 }
 

@@ -16,7 +16,6 @@ public:
 private:
     ffglex::FFGLShader program;
     PingPongPair fieldPair;
-    int warmUp = 0;
 };
 
 }  // namespace fx
