@@ -2,6 +2,7 @@
 //   ffgl-render --info MODULE
 //   ffgl-render MODULE -i in.png -o out.png [--set Name=value ...] [--size WxH] [--frames N] [--fps F]
 //   ffgl-render MODULE --demo OUTDIR [--set Name=value ...] [--size WxH] [--frames N] [--fps F]
+//     (with --frames above 1 the demo picture moves)
 //   ffgl-render MODULE --benchmark [-i in.png] [--set Name=value ...] [--size WxH] [--frames N]
 #include "benchmark.h"
 #include "demo_picture.h"
@@ -14,6 +15,7 @@
 #include "player/module.h"
 #include "player/parameter_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -181,21 +183,22 @@ int runInfo(const Options& options) {
     return 0;
 }
 
-// A context with the source uploaded, the host framebuffer bound and one configured instance
-// (members are released in reverse order: the instance before the context).
+// A context with the source pictures uploaded, the host framebuffer bound and one configured
+// instance (members are released in reverse order: the instance before the context).
 struct RenderSession {
     std::unique_ptr<HeadlessGLContext> context;
-    std::unique_ptr<HostTexture> input;
+    std::vector<std::unique_ptr<HostTexture>> inputs;  // frame n shows inputs[n % size]
     std::unique_ptr<HostFramebuffer> output;
     std::unique_ptr<Instance> instance;
 
-    bool open(const FFGLHost& host, const std::vector<ParameterSetting>& settings, const Image& source,
+    bool open(const FFGLHost& host, const std::vector<ParameterSetting>& settings, const std::vector<Image>& sources,
               const Options& options, std::string& error) {
         context = HeadlessGLContext::create(error);
         if (!context) return false;
-        Image premultiplied = source;
-        premultiply(premultiplied);
-        input = HostTexture::upload(premultiplied);
+        for (Image premultiplied : sources) {
+            premultiply(premultiplied);
+            inputs.push_back(HostTexture::upload(premultiplied));
+        }
         output = HostFramebuffer::create(options.width, options.height, error);
         if (!output) return false;
         output->bind();
@@ -220,15 +223,17 @@ struct RenderSession {
         host.setBeatInfo(instance->id(), 120.0f, static_cast<float>(std::fmod(seconds / 2.0, 1.0)));
         host.setTime(instance->id(), seconds);
         output->bind();
-        return host.process(instance->id(), {input->description()}, output->id());
+        return host.process(instance->id(), {input(frame).description()}, output->id());
     }
+
+    const HostTexture& input(int frame) const { return *inputs[static_cast<size_t>(frame) % inputs.size()]; }
 };
 
 // Sends the frames and returns the last one, straight alpha.
-bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings, const Image& source,
-                  const Options& options, Image& result, std::string& error) {
+bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings,
+                  const std::vector<Image>& sources, const Options& options, Image& result, std::string& error) {
     RenderSession session;
-    if (!session.open(host, settings, source, options, error)) return false;
+    if (!session.open(host, settings, sources, options, error)) return false;
     const HostContract contract(session.output->id(), session.output->viewport());
     std::set<std::string> reported;
     for (int frame = 0; frame < options.frames; ++frame) {
@@ -247,10 +252,10 @@ bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& set
 }
 
 // The plug-in's median frame time against a plain copy pass of the same size, in one run.
-bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings, const Image& source,
-                     const Options& options, std::string& error) {
+bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings,
+                     const std::vector<Image>& sources, const Options& options, std::string& error) {
     RenderSession session;
-    if (!session.open(host, settings, source, options, error)) return false;
+    if (!session.open(host, settings, sources, options, error)) return false;
     const std::unique_ptr<fx::tools::CopyPass> copy = fx::tools::CopyPass::create();
     if (!copy) {
         error = "the copy pass did not link";
@@ -267,7 +272,7 @@ bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& 
     const double baseline = fx::tools::medianFrameMilliseconds(
         [&] {
             session.output->bind();
-            copy->draw(session.input->description().Handle);
+            copy->draw(session.input(0).description().Handle);
             return true;
         },
         options.frames);
@@ -278,6 +283,17 @@ bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& 
     std::printf("size: %dx%d\nframes: %d (median)\nplug-in: %.2f ms\ncopy pass: %.2f ms\nratio: %.2f\n",
                 options.width, options.height, options.frames, plugin, baseline, plugin / baseline);
     return true;
+}
+
+// The demo picture at each frame's time. A benchmark (one untimed frame more) cycles through
+// at most kDemoCycle pictures, so large sizes stay within memory.
+std::vector<Image> movingDemo(const Options& options) {
+    constexpr int kDemoCycle = 30;
+    const int frames = options.benchmark ? std::min(options.frames + 1, kDemoCycle) : options.frames;
+    std::vector<Image> pictures;
+    for (int frame = 0; frame < frames; ++frame)
+        pictures.push_back(fx::tools::makeDemoPicture(options.width, options.height, frame / options.fps));
+    return pictures;
 }
 
 int runRender(Options options) {
@@ -293,21 +309,23 @@ int runRender(Options options) {
         settings.push_back(*setting);
     }
 
-    Image source;
+    std::vector<Image> sources;
     if (!options.input.empty()) {
-        if (!readPng(options.input, source, error)) return fail(error);
+        sources.emplace_back();
+        if (!readPng(options.input, sources.back(), error)) return fail(error);
     } else {
         if (options.width == 0) {
             options.width = options.benchmark ? 1920 : 640;
             options.height = options.benchmark ? 1080 : 360;
         }
-        source = fx::tools::makeDemoPicture(options.width, options.height);
+        sources = movingDemo(options);
     }
+    const Image& source = sources.back();  // the last frame's picture, beside the last result
     if (options.width == 0) options.width = source.width, options.height = source.height;
-    if (options.benchmark) return benchmarkFrames(plugin.host(), settings, source, options, error) ? 0 : fail(error);
+    if (options.benchmark) return benchmarkFrames(plugin.host(), settings, sources, options, error) ? 0 : fail(error);
 
     Image result;
-    if (!renderFrames(plugin.host(), settings, source, options, result, error)) return fail(error);
+    if (!renderFrames(plugin.host(), settings, sources, options, result, error)) return fail(error);
 
     if (options.demoDirectory.empty()) return writePng(options.output, result, error) ? 0 : fail(error);
     const std::filesystem::path directory = std::filesystem::u8path(options.demoDirectory);
