@@ -23,6 +23,11 @@ const FFGLTextureStruct* firstInputTexture(const ProcessOpenGLStruct* pGL) {
     return input;
 }
 
+fx::FrameInput frameInputOf(const FFGLTextureStruct& input) {
+    return {input.Handle, static_cast<float>(input.Width) / static_cast<float>(input.HardwareWidth),
+            static_cast<float>(input.Height) / static_cast<float>(input.HardwareHeight)};
+}
+
 }  // namespace
 
 FXBase::FXBase() {
@@ -59,27 +64,54 @@ float FXBase::paramValue(std::string_view name, float fallback) const {
     return param != nullptr ? param->GetValue() : fallback;
 }
 
+float FXBase::paramInRange(std::string_view name, float fallback) const {
+    const auto* param = dynamic_cast<const ffglqs::ParamRange*>(GetParam(name));
+    if (param == nullptr)
+        return fallback;
+    const RangeStruct range = param->GetRange();
+    const float value = param->GetValue();
+    return std::isnan(value) ? range.min : std::clamp(value, range.min, range.max);
+}
+
+fx::FieldSettings FXBase::readFieldSettings() const {
+    fx::FieldSettings settings;
+    settings.person = paramValue("Scope", 0.0f) >= 0.5f;
+    settings.maskMode = settings.person ? paramValue("Mask_Source", 0.0f) : 2.0f;
+    settings.lumaKey = paramInRange("Luma_Key", settings.lumaKey);
+    settings.edgeSmooth = paramInRange("Edge_Smooth", 0.0f);
+    settings.revealActive = motionRevealEnabled && paramValue("Motion_Mode", 0.0f) > 0.5f &&
+                            paramInRange("Motion", 0.0f) > 0.001f;
+    settings.motionSens = paramInRange("Motion_Sens", settings.motionSens);
+    settings.motionDecay = paramInRange("Motion_Decay", settings.motionDecay);
+    settings.inertia = paramInRange("Inertia", 0.0f);
+    return settings;
+}
+
 FFResult FXBase::Init() {
     return fields.buildPrograms() ? FF_SUCCESS : FF_FAIL;
 }
 
 FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
-    const FFGLTextureStruct* input = firstInputTexture(pGL);
-    if (input == nullptr)
+    const FFGLTextureStruct* hostInput = firstInputTexture(pGL);
+    if (hostInput == nullptr)
         return FF_FAIL;
     const FFGLViewportStruct& stored = GetViewport();
     if (!fields.ensureTargets(fx::kFieldWidth, fx::fieldHeight(stored.width, stored.height)))
         return FF_FAIL;
+    const fx::FieldSettings settings = readFieldSettings();
     const fx::Viewport host = fx::Viewport::current();
     const int renderScaleOption = static_cast<int>(std::lround(paramValue("Render_Scale", fx::RenderScaleAuto)));
     const fx::FrameGeometry geometry = fx::frameGeometry(host.width, host.height, renderScaleOption, genericInertia);
 
+    const fx::FrameInput input = fields.runFullResolutionChain(*hostInput, frameInputOf(*hostInput), settings,
+                                                               geometry, GetQuad());
+    fields.runFieldPasses(input, settings, GetHostTime(), geometry, host, GetQuad());
     host.apply();
     afterFieldPasses();
 
     fx::RenderTarget* scaledTarget =
         geometry.scaled() ? scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight) : nullptr;
-    drawMainPass(*input, scaledTarget);
+    drawMainPass(input, geometry, scaledTarget);
     if (scaledTarget != nullptr)
         scaledOutput.blit(host, GetQuad());
 
@@ -87,11 +119,10 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     return FF_SUCCESS;
 }
 
-void FXBase::drawMainPass(const FFGLTextureStruct& input, fx::RenderTarget* destination) {
+void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry,
+                          fx::RenderTarget* destination) {
     fx::MainPassInputs in;
-    in.inputTexture = input.Handle;
-    in.maxU = static_cast<float>(input.Width) / static_cast<float>(input.HardwareWidth);
-    in.maxV = static_cast<float>(input.Height) / static_cast<float>(input.HardwareHeight);
+    in.input = input;
     in.fieldTexelX = 1.0f / static_cast<float>(fields.width());
     in.fieldTexelY = 1.0f / static_cast<float>(fields.height());
     in.destination = destination;
@@ -99,6 +130,8 @@ void FXBase::drawMainPass(const FFGLTextureStruct& input, fx::RenderTarget* dest
     in.maskField = fields.mask().field().texture();
     in.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
     in.physField = fields.physics().field().texture();
+    in.revealField = motionRevealEnabled ? fields.revealTexture() : 0;
+    in.inertiaField = genericInertia ? fields.inertiaTexture(geometry) : 0;
     in.genericInertia = genericInertia;
     in.motionReveal = motionRevealEnabled;
 

@@ -7,6 +7,7 @@
 #include "ffgl/qs/effect.h"
 #include "framework/fields/helper_fields.h"
 #include "framework/framework_params.h"
+#include "framework/pipeline/frame_geometry.h"
 #include "framework/pipeline/scaled_output.h"
 #include "host/frame_clock.h"
 
@@ -41,7 +42,11 @@ private:
     void addParams(fx::ParamList params);
     // A parameter's value read by name; the fallback when the effect has no such parameter.
     float paramValue(std::string_view name, float fallback) const;
-    void drawMainPass(const FFGLTextureStruct& input, fx::RenderTarget* destination);
+    // A range parameter's value held to its range (NaN to its minimum): values that feed the
+    // fields' frame-to-frame state, where one wild value would stay for good.
+    float paramInRange(std::string_view name, float fallback) const;
+    fx::FieldSettings readFieldSettings() const;
+    void drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, fx::RenderTarget* destination);
 
     int autoMaterialRow = 0;
     bool motionRevealEnabled = false;

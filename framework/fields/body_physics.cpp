@@ -1,5 +1,6 @@
 #include "framework/fields/body_physics.h"
 
+#include "framework/fields/field_pass.h"
 #include "framework/gpu/framework_program.h"
 
 namespace fx {
@@ -18,7 +19,34 @@ bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {
         return false;
     physPair.clear(0, 0, 0, 0);
     velocityPair.clear(0, 0, 0, 0);
+    warmUp.restart();
     return true;
+}
+
+void BodyPhysics::run(const RenderTarget& maskField, float dt, float inertiaStrength, ffglex::FFGLScreenQuad& quad) {
+    // Both stages read the same current members; they differ only in what they write.
+    const RenderTarget* outputs[2] = {&velocityPair.other(), &physPair.other()};
+    for (int stage = 0; stage < 2; ++stage) {
+        const RenderTarget& target = *outputs[stage];
+        FieldPass pass(physicsProgram, target);
+        pass.texture(0, "fieldTex", maskField.texture())
+            .texture(1, "physTex", physPair.current().texture())
+            .texture(2, "physVTex", velocityPair.current().texture())
+            .set("fieldTexel", 1.0f / static_cast<float>(target.width()), 1.0f / static_cast<float>(target.height()))
+            .set("dt", dt)
+            .set("warm", warmUp.uniform())
+            .set("inertia", inertiaStrength)
+            .set("stage", static_cast<float>(stage))
+            .draw(quad);
+    }
+    physPair.flip();
+    velocityPair.flip();
+    warmUp.step();
+}
+
+void BodyPhysics::prefilterInertia(float aspectYX, ffglex::FFGLScreenQuad& quad) {
+    FieldPass pass(inertiaProgram, inertia);
+    pass.texture(0, "physTex", physPair.current().texture()).set("aspYX", aspectYX).draw(quad);
 }
 
 void BodyPhysics::release() {

@@ -1,16 +1,26 @@
 #include "framework/fields/helper_fields.h"
 
+#include <algorithm>
+
 namespace fx {
+
+namespace {
+constexpr float kEdgeSmoothOn = 0.001f;
+}  // namespace
 
 bool HelperFields::buildPrograms() {
     return maskField.buildMaskPrograms() &&
            (!features.motionField || motionField.buildProgram()) &&
            bodyPhysics.buildProgram() &&
-           maskField.buildSmoothingPrograms() &&
+           smoothedInput.buildProgram() &&
+           maskField.buildSmoothingProgram() &&
            (!features.genericInertia || bodyPhysics.buildInertiaProgram());
 }
 
 bool HelperFields::ensureTargets(int width, int height) {
+    if (maxTextureSize == 0)
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    height = std::min(height, maxTextureSize);
     if (width == fieldWidth && height == fieldHeight && maskField.targetsExist())
         return true;
     fieldWidth = 0;
@@ -19,6 +29,7 @@ bool HelperFields::ensureTargets(int width, int height) {
         return false;
     fieldWidth = width;
     fieldHeight = height;
+    interval.forget();
     return true;
 }
 
@@ -28,12 +39,102 @@ bool HelperFields::makeTargets(int width, int height) {
            bodyPhysics.makeTargets(width, height, features.genericInertia);
 }
 
+float HelperFields::smoothingFloor(const FieldSettings& settings) const {
+    return fx::smoothingFloor(settings.edgeSmooth, interval.seconds());
+}
+
+void HelperFields::smoothedInputSize(const FFGLTextureStruct& hostInput, const FrameGeometry& geometry, int& width,
+                                     int& height) const {
+    const auto side = [&](FFUInt32 allocated, int working) {
+        long long size = std::max<long long>(1, allocated);
+        if (geometry.scaled())
+            size = std::min<long long>(size, working);
+        return static_cast<int>(std::min<long long>(size, maxTextureSize));
+    };
+    width = side(hostInput.HardwareWidth, geometry.workingWidth);
+    height = side(hostInput.HardwareHeight, geometry.workingHeight);
+}
+
+bool HelperFields::prepareSmoothedInput(int width, int height) {
+    switch (smoothedInput.prepare(width, height)) {
+    case SmoothedInput::Targets::Kept:
+        return true;
+    case SmoothedInput::Targets::Remade:
+        // The history compares consecutive smoothed inputs: it starts again with them.
+        motionHistory.releaseTargets();
+        motionHistory.restartWarmUp();
+        return true;
+    case SmoothedInput::Targets::Failed:
+        break;
+    }
+    return false;
+}
+
+FrameInput HelperFields::runFullResolutionChain(const FFGLTextureStruct& hostInput, const FrameInput& input,
+                                                const FieldSettings& settings, const FrameGeometry& geometry,
+                                                ffglex::FFGLScreenQuad& quad) {
+    const bool smoothing = settings.person && settings.edgeSmooth > kEdgeSmoothOn;
+    if (!smoothing && !settings.revealActive) {
+        chainRan = false;
+        revealWasActive = false;
+        return input;
+    }
+    if (!chainRan) {
+        smoothedInput.restartWarmUp();
+        motionHistory.restartWarmUp();
+    }
+    if (settings.revealActive && !revealWasActive)
+        motionHistory.restartWarmUp();
+    chainRan = true;
+    revealWasActive = settings.revealActive;
+
+    int width = 0;
+    int height = 0;
+    smoothedInputSize(hostInput, geometry, width, height);
+    if (!prepareSmoothedInput(width, height))
+        return input;
+    const bool historyReady = settings.revealActive && motionHistory.makeReady(width, height);
+
+    smoothedInput.run(input.texture, smoothingFloor(settings), quad);
+    if (historyReady)
+        motionHistory.run(smoothedInput, settings.motionSens, decayFactor(settings.motionDecay, interval.seconds()),
+                          quad);
+    return {smoothedInput.newest().texture(), input.maxU, input.maxV};
+}
+
+void HelperFields::runFieldPasses(const FrameInput& input, const FieldSettings& settings, double hostSeconds,
+                                  const FrameGeometry& geometry, const Viewport& host, ffglex::FFGLScreenQuad& quad) {
+    const float floor = settings.edgeSmooth > kEdgeSmoothOn ? smoothingFloor(settings) : 1.0f;
+    maskField.run(input, {settings.maskMode, settings.lumaKey, floor}, quad);
+    if (features.motionField)
+        motionField.run(input, settings.motionSens, decayFactor(settings.motionDecay, interval.seconds()), quad);
+    const float dt = interval.measure(hostSeconds);
+    bodyPhysics.run(maskField.field(), dt, settings.inertia, quad);
+    if (geometry.largeOutput && settings.inertia > 0.0f && bodyPhysics.inertiaField().exists())
+        bodyPhysics.prefilterInertia(static_cast<float>(host.height) / static_cast<float>(std::max(1, host.width)),
+                                     quad);
+}
+
+GLuint HelperFields::revealTexture() {
+    const RenderTarget* history = motionHistory.field();
+    return history != nullptr ? history->texture() : 0;
+}
+
+GLuint HelperFields::inertiaTexture(const FrameGeometry& geometry) const {
+    return geometry.largeOutput ? bodyPhysics.inertiaField().texture() : 0;
+}
+
 void HelperFields::release() {
     maskField.release();
     motionField.release();
     bodyPhysics.release();
+    smoothedInput.release();
+    motionHistory.release();
     fieldWidth = 0;
     fieldHeight = 0;
+    maxTextureSize = 0;
+    chainRan = false;
+    revealWasActive = false;
 }
 
 }  // namespace fx

@@ -30,9 +30,9 @@ MainPassScope::MainPassScope(ffglex::FFGLShader& program, const MainPassInputs& 
     }
     glUseProgram(program.GetGLID());
 
-    bindOnUnit(kInputUnit, in.inputTexture);
+    bindOnUnit(kInputUnit, in.input.texture);
     program.Set("inputTexture", static_cast<int>(kInputUnit));
-    program.Set("maxUV", in.maxU, in.maxV);
+    program.Set("maxUV", in.input.maxU, in.input.maxV);
     program.Set("fieldTexel", in.fieldTexelX, in.fieldTexelY);
     if (in.destination != nullptr)
         program.Set("resolution", static_cast<float>(in.destination->width()),

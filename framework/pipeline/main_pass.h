@@ -5,14 +5,13 @@
 
 #include "ffgl/ex/scoped_bindings.h"
 #include "ffgl/ex/shader.h"
+#include "framework/fields/field_pass.h"
 #include "framework/gpu/render_target.h"
 
 namespace fx {
 
 struct MainPassInputs {
-    GLuint inputTexture = 0;
-    float maxU = 1.0f;
-    float maxV = 1.0f;
+    FrameInput input;
     float fieldTexelX = 0.0f;
     float fieldTexelY = 0.0f;
     RenderTarget* destination = nullptr;  // an intermediate target; nullptr: the host's framebuffer

@@ -1,0 +1,55 @@
+#include "framework/fields/motion_history.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/fields/field_pass.h"
+#include "framework/gpu/framework_program.h"
+
+namespace fx {
+
+float decayFactor(float motionDecay, float previousInterval) {
+    return std::pow(std::clamp(motionDecay, 0.0f, 0.999f), 60.0f * previousInterval);
+}
+
+bool MotionHistory::makeReady(int width, int height) {
+    if (!program.IsReady() && !programFailed)
+        programFailed = !buildFrameworkProgram(program, shaders::motion_history_fragment);
+    if (!program.IsReady())
+        return false;
+    if (pair.exists())
+        return true;
+    warm.restart();
+    if (!pair.create(width, height, TargetFormat::RGBA8))
+        return false;
+    // The main pass reads the history as soon as it exists, and the trail of the first frames
+    // carries what it held: it starts with nothing moved.
+    pair.clear(0, 0, 0, 0);
+    return true;
+}
+
+void MotionHistory::run(SmoothedInput& input, float motionSens, float decay, ffglex::FFGLScreenQuad& quad) {
+    const RenderTarget& target = pair.other();
+    const bool bothWarm = warm.done() && input.warmUp().done();
+    {
+        FieldPass pass(program, target);
+        pass.texture(0, "curTex", input.newest().texture())
+            .texture(1, "prevTex", input.previous().texture())
+            .texture(2, "histTex", pair.current().texture())
+            .set("texel", 1.0f / static_cast<float>(target.width()), 1.0f / static_cast<float>(target.height()))
+            .set("thr", 0.14f - 0.11f * motionSens)
+            .set("decay", decay)
+            .set("warm", bothWarm ? 1.0f : 0.0f)
+            .draw(quad);
+    }
+    pair.flip();
+    warm.step();
+}
+
+void MotionHistory::release() {
+    program.FreeGLResources();
+    programFailed = false;
+    pair.release();
+}
+
+}  // namespace fx

@@ -1,0 +1,38 @@
+// The full-resolution history of change between consecutive smoothed inputs, which the motion
+// reveal reads. Built on first need, only while the reveal is on.
+#pragma once
+
+#include "ffgl/ex/screen_quad.h"
+#include "ffgl/ex/shader.h"
+#include "framework/fields/smoothed_input.h"
+#include "framework/fields/warm_up.h"
+#include "framework/gpu/render_target.h"
+
+namespace fx {
+
+// The fraction of a trail that survives one frame: Motion_Decay is what survives 1/60 s.
+float decayFactor(float motionDecay, float previousInterval);
+
+class MotionHistory {
+public:
+    // Builds the program unless an earlier attempt failed, and makes missing targets (RGBA8)
+    // at width x height. True when the pass can run.
+    bool makeReady(int width, int height);
+    void releaseTargets() { pair.release(); }
+    void restartWarmUp() { warm.restart(); }
+
+    void run(SmoothedInput& input, float motionSens, float decay, ffglex::FFGLScreenQuad& quad);
+
+    // The current history, or nullptr while there is none.
+    const RenderTarget* field() { return pair.exists() ? &pair.current() : nullptr; }
+
+    void release();
+
+private:
+    ffglex::FFGLShader program;
+    bool programFailed = false;  // not retried before the next GL initialisation
+    PingPongPair pair;
+    WarmUp warm;
+};
+
+}  // namespace fx

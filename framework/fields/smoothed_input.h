@@ -1,0 +1,37 @@
+// The full-resolution edge smoothing: the input's alpha eased over time, which then stands in
+// for the host's input for the rest of the frame.
+#pragma once
+
+#include "ffgl/ex/screen_quad.h"
+#include "ffgl/ex/shader.h"
+#include "framework/fields/warm_up.h"
+#include "framework/gpu/render_target.h"
+
+namespace fx {
+
+class SmoothedInput {
+public:
+    bool buildProgram();
+
+    enum class Targets { Kept, Remade, Failed };
+    // Makes both targets (RGBA8) for width x height unless they already exist at that size;
+    // re-made targets restart the warm-up.
+    Targets prepare(int width, int height);
+
+    // Eases the host's input into the other target and makes it the newest.
+    void run(GLuint hostInput, float floor, ffglex::FFGLScreenQuad& quad);
+
+    const RenderTarget& newest() { return pair.current(); }
+    const RenderTarget& previous() { return pair.other(); }
+    const WarmUp& warmUp() const { return warm; }
+    void restartWarmUp() { warm.restart(); }
+
+    void release();
+
+private:
+    ffglex::FFGLShader program;
+    PingPongPair pair;
+    WarmUp warm;
+};
+
+}  // namespace fx
