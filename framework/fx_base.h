@@ -5,8 +5,10 @@
 #include <string>
 
 #include "ffgl/qs/effect.h"
+#include "framework/debris/debris.h"
 #include "framework/fields/helper_fields.h"
 #include "framework/framework_params.h"
+#include "framework/pipeline/frame_geometry.h"
 #include "framework/pipeline/scaled_output.h"
 #include "host/frame_clock.h"
 
@@ -42,6 +44,9 @@ private:
     // A parameter's value read by name; the fallback when the effect has no such parameter.
     float paramValue(std::string_view name, float fallback) const;
     void drawMainPass(const FFGLTextureStruct& input, fx::RenderTarget* destination);
+    // The scene target when debris is on and can run this frame, else nullptr.
+    fx::RenderTarget* prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host);
+    void runDebris(const fx::Viewport& host);
 
     int autoMaterialRow = 0;
     bool motionRevealEnabled = false;
@@ -50,5 +55,6 @@ private:
 
     fx::HelperFields fields;
     fx::ScaledOutput scaledOutput;
+    fx::Debris debris;
     fx::BeatClock beatClock;
 };
