@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "framework/debris/material_table.h"
 #include "framework/framework_params.h"
 #include "framework/pipeline/frame_geometry.h"
 #include "framework/pipeline/main_pass.h"
@@ -11,6 +12,9 @@
 #include "framework/program_assembly.h"
 
 namespace {
+
+// "Debris" at or below this is off.
+constexpr float kDebrisOff = 0.001f;
 
 // The host's first input, or nullptr when it sent none a pass could read.
 const FFGLTextureStruct* firstInputTexture(const ProcessOpenGLStruct* pGL) {
@@ -109,11 +113,15 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     host.apply();
     afterFieldPasses();
 
-    fx::RenderTarget* scaledTarget =
-        geometry.scaled() ? scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight) : nullptr;
-    drawMainPass(input, geometry, scaledTarget);
+    fx::RenderTarget* sceneTarget = prepareDebris(geometry, host);
+    fx::RenderTarget* scaledTarget = sceneTarget == nullptr && geometry.scaled()
+                                         ? scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight)
+                                         : nullptr;
+    drawMainPass(input, geometry, sceneTarget != nullptr ? sceneTarget : scaledTarget);
     if (scaledTarget != nullptr)
         scaledOutput.blit(host, GetQuad());
+    if (sceneTarget != nullptr)
+        runDebris(host);
 
     glActiveTexture(GL_TEXTURE0);
     return FF_SUCCESS;
@@ -141,7 +149,30 @@ void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& 
     afterMainDraw();
 }
 
+fx::RenderTarget* FXBase::prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host) {
+    const int material = static_cast<int>(std::lround(paramValue("Material", fx::kMaterialNone)));
+    if (material == fx::kMaterialNone || paramValue("Debris", 0.0f) <= kDebrisOff)
+        return nullptr;
+    return debris.prepare(geometry.workingWidth, geometry.workingHeight, host.width, host.height);
+}
+
+void FXBase::runDebris(const fx::Viewport& host) {
+    fx::DebrisFrame frame;
+    frame.amount = paramValue("Debris", 0.0f);
+    frame.inertia = paramValue("Inertia", 1.0f);
+    frame.collide = paramValue("Collide", 1.0f);
+    frame.ground = paramValue("Ground", 1.0f);
+    frame.materialRow =
+        fx::materialRow(static_cast<int>(std::lround(paramValue("Material", fx::kMaterialNone))), autoMaterialRow);
+    frame.maskField = fields.mask().field().texture();
+    frame.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
+    frame.physField = fields.physics().field().texture();
+    frame.host = host;
+    debris.run(frame, GetQuad());
+}
+
 void FXBase::Clean() {
     fields.release();
     scaledOutput.release();
+    debris.release();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ffgl/qs/effect.h"
+#include "framework/debris/debris.h"
 #include "framework/fields/helper_fields.h"
 #include "framework/framework_params.h"
 #include "framework/pipeline/frame_geometry.h"
@@ -47,6 +48,9 @@ private:
     float paramInRange(std::string_view name, float fallback) const;
     fx::FieldSettings readFieldSettings() const;
     void drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, fx::RenderTarget* destination);
+    // The scene target when debris is on and can run this frame, else nullptr.
+    fx::RenderTarget* prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host);
+    void runDebris(const fx::Viewport& host);
 
     int autoMaterialRow = 0;
     bool motionRevealEnabled = false;
@@ -55,5 +59,6 @@ private:
 
     fx::HelperFields fields;
     fx::ScaledOutput scaledOutput;
+    fx::Debris debris;
     fx::BeatClock beatClock;
 };

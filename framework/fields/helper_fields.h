@@ -61,6 +61,8 @@ public:
     MaskField& mask() { return maskField; }
     MotionField* motion() { return features.motionField ? &motionField : nullptr; }
     BodyPhysics& physics() { return bodyPhysics; }
+    // This frame's interval once the field passes ran (the time-based passes after them use it).
+    float frameInterval() const { return interval.seconds(); }
     // What the main pass binds for the reveal and the pre-filtered inertia; 0 for none.
     GLuint revealTexture();
     GLuint inertiaTexture(const FrameGeometry& geometry) const;

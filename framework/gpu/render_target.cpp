@@ -9,19 +9,24 @@ namespace {
 
 struct FormatInfo {
     GLint internalFormat;
+    GLenum uploadFormat;
     GLenum uploadType;
+    GLint filter;
 };
 
 FormatInfo formatInfo(TargetFormat format) {
     switch (format) {
     case TargetFormat::RGBA16F:
-        return {GL_RGBA16F, GL_FLOAT};
+        return {GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR};
     case TargetFormat::RGBA32F:
-        return {GL_RGBA32F, GL_FLOAT};
+        return {GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR};
+    // An integer texture with linear filtering is incomplete.
+    case TargetFormat::RGBA32UI:
+        return {GL_RGBA32UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT, GL_NEAREST};
     case TargetFormat::RGBA8:
         break;
     }
-    return {GL_RGBA8, GL_UNSIGNED_BYTE};
+    return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR};
 }
 
 }  // namespace
@@ -42,9 +47,10 @@ bool RenderTarget::create(int width, int height, TargetFormat format) {
     const FormatInfo info = formatInfo(format);
     {
         ffglex::Scoped2DTextureBinding textureBinding(colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, info.internalFormat, width, height, 0, GL_RGBA, info.uploadType, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, info.internalFormat, width, height, 0, info.uploadFormat, info.uploadType,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, info.filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, info.filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }

@@ -1,0 +1,185 @@
+#include "framework/debris/debris.h"
+
+#include "ffgl/ex/scoped_bindings.h"
+#include "framework/debris/material_table.h"
+#include "framework/gpu/framework_program.h"
+#include "framework/gpu/scoped_textures.h"
+#include "framework/gpu/scoped_viewport.h"
+
+namespace fx {
+
+namespace {
+
+int tilesFor(int pixels) { return (pixels + kBinTile - 1) / kBinTile; }
+
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text += part;
+    return text;
+}
+
+}  // namespace
+
+DebrisPrograms DebrisPrograms::standard() {
+    using namespace shaders;
+    return {joined({debris_common, debris_simulation_fragment}),
+            joined({debris_common, debris_placement, debris_pieces, debris_draw_fragment}),
+            joined({debris_common, debris_placement, debris_bin_fragment}),
+            joined({debris_common, debris_capture_fragment})};
+}
+
+bool Debris::ensurePrograms() {
+    if (simulation.IsReady())
+        return true;
+    if (buildFailed)
+        return false;
+    if (buildFrameworkProgram(simulation, texts.simulation) && buildFrameworkProgram(drawing, texts.drawing) &&
+        buildFrameworkProgram(binning, texts.binning) && buildFrameworkProgram(capturing, texts.capture))
+        return true;
+    releasePrograms();
+    buildFailed = true;
+    return false;
+}
+
+void Debris::releasePrograms() {
+    simulation.FreeGLResources();
+    drawing.FreeGLResources();
+    binning.FreeGLResources();
+    capturing.FreeGLResources();
+}
+
+RenderTarget* Debris::prepare(int workingWidth, int workingHeight, int outputWidth, int outputHeight) {
+    if (workingWidth <= 0 || workingHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
+        return nullptr;
+    if (!ensurePrograms() || !TargetPool::shared().acquire(scene, workingWidth, workingHeight))
+        return nullptr;
+    const int tilesX = tilesFor(outputWidth);
+    const int tilesY = tilesFor(outputHeight);
+    if (bins.width() != tilesX || bins.height() != tilesY) {
+        bins.release();
+        if (!bins.create(tilesX, tilesY, TargetFormat::RGBA32UI))
+            return nullptr;
+    }
+    // The state and atlas never change size: a new working size keeps every piece.
+    if (!state.exists() && !state.create())
+        return nullptr;
+    savedWidth = workingWidth;
+    savedHeight = workingHeight;
+    return scene.target();
+}
+
+float Debris::aspect() const {
+    return savedHeight > 0 ? static_cast<float>(savedWidth) / static_cast<float>(savedHeight) : 1.7778f;
+}
+
+void Debris::run(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
+    const float seed = clock.advance(frame.frameInterval);
+    simulate(frame, seed, quad);
+    capture(quad);
+    state.flip();
+    bin(frame, quad);
+    draw(frame, quad);
+}
+
+void Debris::simulate(const DebrisFrame& frame, float seed, ffglex::FFGLScreenQuad& quad) {
+    const Material& material = materialAt(frame.materialRow);
+    const bool useMotion = frame.motionField != 0;
+    ScopedViewport viewport(0, 0, kPieceCount, 1);
+    ffglex::ScopedShaderBinding program(simulation.GetGLID());
+    ScopedTextures textures{{0, scene.target()->texture()},
+                            {1, state.current(0).texture()},
+                            {2, state.current(1).texture()},
+                            {3, state.current(2).texture()},
+                            {4, frame.physField},
+                            {5, frame.maskField},
+                            {6, useMotion ? frame.motionField : frame.maskField},
+                            {7, state.current(3).texture()}};
+    const char* samplers[] = {"fxTex", "s0Tex", "s1Tex", "s2Tex", "physTex", "fieldTex", "motionTex", "s3Tex"};
+    for (int unit = 0; unit < 8; ++unit) simulation.Set(samplers[unit], unit);
+    simulation.Set("useMotion", useMotion ? 1.0f : 0.0f);
+    simulation.Set("dt", frame.frameInterval);
+    simulation.Set("amount", frame.amount);
+    simulation.Set("inertia", frame.inertia);
+    simulation.Set("seed", seed);
+    simulation.Set("aspect", aspect());
+    simulation.Set("mFloor", frame.ground);
+    setMaterialUniforms(simulation, material, frame.collide);
+    for (int stage = 0; stage < kStateTextures; ++stage) {
+        ffglex::ScopedFBOBinding target(state.next(stage).framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
+        simulation.Set("stage", static_cast<float>(stage));
+        quad.Draw();
+    }
+}
+
+void Debris::capture(ffglex::FFGLScreenQuad& quad) {
+    ScopedViewport viewport(0, 0, kAtlasWidth, kAtlasHeight);
+    ffglex::ScopedFBOBinding target(state.nextAtlas().framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
+    ffglex::ScopedShaderBinding program(capturing.GetGLID());
+    ScopedTextures textures{{0, scene.target()->texture()},
+                            {1, state.currentAtlas().texture()},
+                            {2, state.next(0).texture()},
+                            {3, state.next(2).texture()}};
+    capturing.Set("fxTex", 0);
+    capturing.Set("prevAtlas", 1);
+    capturing.Set("s0Tex", 2);
+    capturing.Set("s2Tex", 3);
+    capturing.Set("aspect", aspect());
+    quad.Draw();
+}
+
+void Debris::bin(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
+    const Material& material = materialAt(frame.materialRow);
+    ScopedViewport viewport(0, 0, bins.width(), bins.height());
+    ffglex::ScopedFBOBinding target(bins.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
+    ffglex::ScopedShaderBinding program(binning.GetGLID());
+    ScopedTextures textures{{0, state.current(0).texture()},
+                            {1, state.current(1).texture()},
+                            {2, state.current(2).texture()},
+                            {3, state.current(3).texture()}};
+    binning.Set("s0Tex", 0);
+    binning.Set("s1Tex", 1);
+    binning.Set("s2Tex", 2);
+    binning.Set("s3Tex", 3);
+    binning.Set("outputSize", static_cast<float>(frame.host.width), static_cast<float>(frame.host.height));
+    binning.Set("tileSize", static_cast<float>(kBinTile));
+    binning.Set("aspect", aspect());
+    binning.Set("lastDt", frame.frameInterval);
+    binning.Set("mStretch", material.stretch);
+    binning.Set("mExpand", material.expand);
+    binning.Set("mFlutA", material.flutA);
+    quad.Draw();
+}
+
+void Debris::draw(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
+    const Material& material = materialAt(frame.materialRow);
+    frame.host.apply();
+    ffglex::ScopedShaderBinding program(drawing.GetGLID());
+    ScopedTextures textures{{0, scene.target()->texture()},
+                            {1, state.currentAtlas().texture()},
+                            {2, state.current(0).texture()},
+                            {3, state.current(1).texture()},
+                            {4, state.current(2).texture()},
+                            {5, state.current(3).texture()},
+                            {6, bins.texture()}};
+    const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "binTex"};
+    for (int unit = 0; unit < 7; ++unit) drawing.Set(samplers[unit], unit);
+    drawing.Set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y));
+    drawing.Set("tileSize", static_cast<float>(kBinTile));
+    drawing.Set("lastDt", frame.frameInterval);
+    drawing.Set("aspect", aspect());
+    drawing.Set("ptime", clock.seconds());
+    setMaterialUniforms(drawing, material, frame.collide);
+    quad.Draw();
+}
+
+void Debris::release() {
+    releasePrograms();
+    buildFailed = false;
+    state.release();
+    bins.release();
+    TargetPool::shared().release(scene);
+    savedWidth = 0;
+    savedHeight = 0;
+}
+
+}  // namespace fx

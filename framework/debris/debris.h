@@ -1,0 +1,88 @@
+// The debris pass family: the performer sheds up to 96 pieces of a material that are simulated,
+// captured and drawn on the GPU. While it is active the main pass draws into its scene target,
+// and its drawing pass writes the host's framebuffer in place of the final blit.
+#pragma once
+
+#include <string>
+
+#include "ffgl/ex/screen_quad.h"
+#include "ffgl/ex/shader.h"
+#include "framework/debris/debris_clock.h"
+#include "framework/debris/debris_state.h"
+#include "framework/gpu/target_pool.h"
+#include "framework/pipeline/viewport.h"
+
+namespace fx {
+
+// The fragment texts of the debris programs, each complete.
+struct DebrisPrograms {
+    std::string simulation;
+    std::string drawing;
+    std::string binning;
+    std::string capture;
+
+    static DebrisPrograms standard();
+};
+
+// What one frame hands the debris passes.
+struct DebrisFrame {
+    float frameInterval = 1.0f / 60.0f;
+    float amount = 0.0f;   // "Debris"
+    float inertia = 1.0f;  // "Inertia"
+    float collide = 1.0f;  // "Collide"
+    float ground = 1.0f;   // "Ground"
+    int materialRow = 0;
+    GLuint maskField = 0;
+    GLuint motionField = 0;  // 0 when the effect has no motion field
+    GLuint physField = 0;
+    Viewport host;
+};
+
+// Output pixels per side of a binning tile.
+inline constexpr int kBinTile = 16;
+
+class Debris {
+public:
+    Debris() : Debris(DebrisPrograms::standard()) {}
+    explicit Debris(DebrisPrograms texts) : texts(std::move(texts)) {}
+
+    // Makes what the working size and the output need; the scene target to draw the main pass
+    // into, or nullptr when this frame goes without debris.
+    RenderTarget* prepare(int workingWidth, int workingHeight, int outputWidth, int outputHeight);
+
+    // After the main pass has drawn into the scene target: simulation, capture, binning and
+    // the drawing into the host's framebuffer, with the host viewport.
+    void run(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad);
+
+    void release();
+
+    bool unavailable() const { return buildFailed; }
+    bool hasResources() const { return simulation.IsReady() || state.exists() || !scene.empty(); }
+    // The states and atlas, for tests that read the pieces.
+    const DebrisState& pieces() const { return state; }
+
+private:
+    bool ensurePrograms();
+    void releasePrograms();
+    void simulate(const DebrisFrame& frame, float seed, ffglex::FFGLScreenQuad& quad);
+    void capture(ffglex::FFGLScreenQuad& quad);
+    void bin(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad);
+    void draw(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad);
+    float aspect() const;
+
+    DebrisPrograms texts;
+    ffglex::FFGLShader simulation;
+    ffglex::FFGLShader drawing;
+    ffglex::FFGLShader binning;
+    ffglex::FFGLShader capturing;
+    bool buildFailed = false;  // sticky until the next GL initialisation
+
+    DebrisState state;
+    PooledTarget scene;
+    RenderTarget bins;  // one texel of 96 bits per output tile
+    int savedWidth = 0;
+    int savedHeight = 0;
+    DebrisClock clock;
+};
+
+}  // namespace fx

@@ -1,0 +1,34 @@
+// The pieces' state on the GPU (four 96 x 1 RGBA32F pairs) and their picture atlas (one
+// 384 x 256 RGBA8 pair), with one index naming the current member of all five pairs.
+#pragma once
+
+#include "framework/gpu/render_target.h"
+
+namespace fx {
+
+inline constexpr int kPieceCount = 96;
+inline constexpr int kStateTextures = 4;
+inline constexpr int kAtlasWidth = 384;  // 12 x 8 tiles of 32 x 32
+inline constexpr int kAtlasHeight = 256;
+
+class DebrisState {
+public:
+    // All ten targets or none, cleared: 96 dead pieces and an empty atlas.
+    bool create();
+    bool exists() const;
+    void release();
+
+    const RenderTarget& current(int state) const { return members[index][state]; }
+    const RenderTarget& next(int state) const { return members[1 - index][state]; }
+    const RenderTarget& currentAtlas() const { return atlas[index]; }
+    const RenderTarget& nextAtlas() const { return atlas[1 - index]; }
+    // Once per active frame, after the capture: the new states become current.
+    void flip() { index = 1 - index; }
+
+private:
+    RenderTarget members[2][kStateTextures];
+    RenderTarget atlas[2];
+    int index = 0;
+};
+
+}  // namespace fx

@@ -1,0 +1,56 @@
+// The ten debris materials: how pieces of each one move (simulation columns) and look
+// (drawing columns).
+#pragma once
+
+#include "ffgl/ex/shader.h"
+
+namespace fx {
+
+struct Material {
+    // Simulation.
+    float g;        // gravity, picture heights / s^2; 0 <= g < 0.5 floats slowly, < 0 rises
+    float tau;      // air-drag time constant of a middle-sized piece, s
+    float inherit;  // share of the body's velocity a piece takes along
+    float pop;      // push out of the silhouette
+    float spin;
+    float flutA;    // drawing: flutter amplitude
+    float flutW;    // drawing: flutter angular frequency
+    float stretch;  // drawing
+    float expand;   // drawing
+    float twinkle;  // drawing
+    float additive; // drawing
+    float life;     // seconds
+    float sizeMin;  // radius, picture heights
+    float sizeMax;
+    float spawn;    // spawn-rate factor
+    float drip;     // non-zero: drips from still, downward-facing edges
+    float quant;    // drawing: snap to a grid of the piece's size
+    float turb;     // random walk
+    int shape;      // drawing: one of nine shapes
+    float sizeBy;   // how body speed moves the size towards sizeMax (> 0) or sizeMin (< 0)
+    float rest;     // restitution
+    float fric;     // friction
+    float collide;  // 0: never touches anything
+};
+
+inline constexpr int kMaterialCount = 10;
+
+// Rows in the order of the "Material" labels from "Fragment" to "Digital".
+extern const Material kMaterials[kMaterialCount];
+
+// The row's values; rows outside the table give the nearest row.
+const Material& materialAt(int row);
+
+// "Material" option indexes below the first row.
+inline constexpr int kMaterialNone = 0;
+inline constexpr int kMaterialAuto = 1;
+
+// The row an option index selects: "Auto" takes the effect's row; anything past the last
+// label selects the last row.
+int materialRow(int option, int autoRow);
+
+// Sets every m* uniform of the bound program from the row; mCollide is the row's factor
+// times "Collide".
+void setMaterialUniforms(ffglex::FFGLShader& program, const Material& material, float collide);
+
+}  // namespace fx
