@@ -34,6 +34,11 @@ FormatInfo formatInfo(TargetFormat format) {
 bool RenderTarget::create(int width, int height, TargetFormat format) {
     if (exists() || width <= 0 || height <= 0)
         return false;
+    // A size the driver cannot make would leave GL_INVALID_VALUE pending for the host.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (width > largest || height > largest)
+        return false;
     w = width;
     h = height;
     fmt = format;

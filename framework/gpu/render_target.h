@@ -17,7 +17,8 @@ public:
     RenderTarget& operator=(const RenderTarget&) = delete;
 
     // Single-level texture, linear filtering, clamp to edge, content undefined. Fails at once
-    // if the target exists; a failure leaves it released.
+    // if the target exists or a side is empty or larger than the driver's largest texture; a
+    // failure leaves it released.
     bool create(int width, int height, TargetFormat format);
     void release();
 
