@@ -19,6 +19,7 @@ bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {
         return false;
     physPair.clear(0, 0, 0, 0);
     velocityPair.clear(0, 0, 0, 0);
+    inertia.clear(0, 0, 0, 0);
     warmUp.restart();
     return true;
 }

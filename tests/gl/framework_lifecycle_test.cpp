@@ -1,5 +1,6 @@
 // FXBase's GPU lifecycle on a real context: programs shared between instances, field targets
-// following the viewport's aspect, the blit's failed build, the frame clock across GL restarts.
+// following the viewport's aspect and starting afresh, the inertia pre-filter for large outputs,
+// the blit's failed build, the frame clock across GL restarts.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -131,6 +132,74 @@ TEST_F(FrameworkLifecycleTest, FieldsWithoutMotionOrGenericInertiaMakeNeither) {
     ASSERT_TRUE(fields.ensureTargets(480, 16));
     EXPECT_EQ(fields.motion(), nullptr);
     EXPECT_FALSE(fields.physics().inertiaField().exists());
+    fields.release();
+}
+
+// The field passes over a flat, opaque grey input, one frame per call.
+class FieldFrames {
+public:
+    explicit FieldFrames(HelperFields& fields) : fields(fields) { EXPECT_TRUE(quad.Initialise()); }
+    ~FieldFrames() { quad.Release(); }
+
+    void run(float grey, const FrameGeometry& geometry) {
+        player::Image picture(8, 8);
+        for (size_t i = 0; i < picture.rgba.size(); ++i)
+            picture.rgba[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(grey * 255.0f);
+        const std::unique_ptr<player::HostTexture> input = player::HostTexture::upload(picture);
+        FieldSettings settings;
+        settings.maskMode = 2.0f;
+        settings.edgeSmooth = 0.8f;
+        settings.inertia = 1.0f;
+        const Viewport host{0, 0, geometry.workingWidth, geometry.workingHeight};
+        fields.runFieldPasses({input->description().Handle, 1.0f, 1.0f}, settings, time += 1.0 / 60.0, geometry,
+                              host, quad);
+    }
+
+private:
+    HelperFields& fields;
+    ffglex::FFGLScreenQuad quad;
+    double time = 0.0;
+};
+
+// A change of aspect makes the field anew, and its first frames take the new picture as it is.
+TEST_F(FrameworkLifecycleTest, RemadeFieldIsNotBlendedWithEarlierFrames) {
+    HelperFields fields;
+    fields.enable({true, true});
+    ASSERT_TRUE(fields.buildPrograms());
+    const FrameGeometry geometry = frameGeometry(64, 36, RenderScaleFull, true);
+    FieldFrames frames(fields);
+    ASSERT_TRUE(fields.ensureTargets(480, fieldHeight(1920, 1080)));
+    EXPECT_EQ(fields.height(), 270);
+    for (int frame = 0; frame < 4; ++frame) frames.run(0.5f, geometry);
+    // A small step of luma eases in on the same field...
+    frames.run(0.6f, geometry);
+    const float eased = gputest::readPixel(fields.mask().field(), 240, 135)[3];
+    EXPECT_GT(eased, 0.51f);
+    EXPECT_LT(eased, 0.59f);
+    // ...but is taken at once on a field made anew for 1024 x 768.
+    ASSERT_TRUE(fields.ensureTargets(480, fieldHeight(1024, 768)));
+    EXPECT_EQ(fields.mask().field().height(), 360);
+    frames.run(0.7f, geometry);
+    gputest::expectPixel(fields.mask().field(), 240, 180, {1, 1, 1, 0.7f}, 2.0f / 255.0f);
+    fields.release();
+}
+
+// The displacement is low-passed once at field size only for outputs above 4 Mpixels.
+TEST_F(FrameworkLifecycleTest, InertiaPrefilterRunsForLargeOutputsOnly) {
+    HelperFields fields;
+    fields.enable({true, true});
+    ASSERT_TRUE(fields.buildPrograms());
+    ASSERT_TRUE(fields.ensureTargets(480, 270));
+    FieldFrames frames(fields);
+    const FrameGeometry half = frameGeometry(3840, 2160, RenderScale50, true);
+    frames.run(0.5f, half);
+    EXPECT_EQ(fields.inertiaTexture(half), 0u);
+    gputest::expectPixel(fields.physics().inertiaField(), 10, 10, {0, 0, 0, 0}, 0.0f);
+
+    const FrameGeometry full = frameGeometry(3840, 2160, RenderScaleFull, true);
+    frames.run(0.5f, full);
+    EXPECT_EQ(fields.inertiaTexture(full), fields.physics().inertiaField().texture());
+    gputest::expectPixel(fields.physics().inertiaField(), 10, 10, {0, 0, 0, 1}, 0.0f);
     fields.release();
 }
 
