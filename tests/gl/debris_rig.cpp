@@ -15,10 +15,17 @@ void makeField(gltest::DataTexture& texture, const std::function<Vec4(float, flo
 }
 
 DebrisRig::DebrisRig(int width, int height, DebrisPrograms programs)
-    : debris(std::move(programs)), width(width), height(height) {
+    : DebrisRig(width, height, width, height, std::move(programs)) {}
+
+DebrisRig::DebrisRig(int workingWidth, int workingHeight, int outputWidth, int outputHeight, DebrisPrograms programs)
+    : debris(std::move(programs)),
+      width(workingWidth),
+      height(workingHeight),
+      outputWidth(outputWidth),
+      outputHeight(outputHeight) {
     EXPECT_TRUE(quad.Initialise());
     std::string error;
-    host = player::HostFramebuffer::create(width, height, error);
+    host = player::HostFramebuffer::create(outputWidth, outputHeight, error);
     EXPECT_NE(host, nullptr) << error;
     setField({});
 }
@@ -30,12 +37,19 @@ DebrisRig::~DebrisRig() {
     phys.release();
 }
 
-bool DebrisRig::prepare(std::array<float, 4> scene) {
+bool DebrisRig::prepare(std::array<float, 4> colour) {
     host->bind();
-    RenderTarget* target = debris.prepare(width, height, width, height);
-    if (target == nullptr) return false;
-    target->clear(scene[0], scene[1], scene[2], scene[3]);
+    scene = debris.prepare(width, height, outputWidth, outputHeight);
+    if (scene == nullptr) return false;
+    scene->clear(colour[0], colour[1], colour[2], colour[3]);
     return true;
+}
+
+void DebrisRig::setScene(const std::vector<uint8_t>& rgba) {
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
+    ffglex::Scoped2DTextureBinding binding(scene->texture());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 }
 
 void DebrisRig::setField(const reference::debris::Field& field) {
@@ -54,6 +68,10 @@ void DebrisRig::setPiece(int index, const Piece& p) {
         ffglex::Scoped2DTextureBinding binding(debris.pieces().current(k).texture());
         glTexSubImage2D(GL_TEXTURE_2D, 0, index, 0, 1, 1, GL_RGBA, GL_FLOAT, values[k]);
     }
+}
+
+void DebrisRig::fillAtlas(std::array<float, 4> colour) const {
+    debris.pieces().currentAtlas().clear(colour[0], colour[1], colour[2], colour[3]);
 }
 
 std::vector<Piece> DebrisRig::allPieces() const {
@@ -79,7 +97,7 @@ Piece DebrisRig::piece(int index) const { return allPieces()[index]; }
 void DebrisRig::run(DebrisFrame frame) {
     frame.maskField = mask.name();
     frame.physField = phys.name();
-    frame.host = {0, 0, width, height};
+    frame.host = {0, 0, outputWidth, outputHeight};
     host->bind();
     debris.run(frame, quad);
 }

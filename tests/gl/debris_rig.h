@@ -24,14 +24,20 @@ void makeField(gltest::DataTexture& texture, const std::function<reference::libr
 
 class DebrisRig {
 public:
-    // Working size and output size.
+    // The working size is the output size, or a part of it as with a render scale.
     DebrisRig(int width, int height, DebrisPrograms programs = DebrisPrograms::standard());
+    DebrisRig(int workingWidth, int workingHeight, int outputWidth, int outputHeight,
+              DebrisPrograms programs = DebrisPrograms::standard());
     ~DebrisRig();
 
-    // False when the pass family could not prepare; the scene is then filled with `scene`.
-    bool prepare(std::array<float, 4> scene);
+    // False when the pass family could not prepare; else the scene is filled with `colour`.
+    bool prepare(std::array<float, 4> colour);
+    // Premultiplied RGBA8 rows, bottom first, of the working size.
+    void setScene(const std::vector<uint8_t>& rgba);
     void setField(const reference::debris::Field& field);
     void setPiece(int index, const Piece& piece);
+    // Every tile of the atlas holds this chip, as if each piece had broken off a flat picture.
+    void fillAtlas(std::array<float, 4> colour) const;
     Piece piece(int index) const;
     std::vector<Piece> allPieces() const;
     // One active frame with the rig's fields and host viewport: the passes, the drawing into
@@ -43,6 +49,8 @@ public:
 
 private:
     int width, height;
+    int outputWidth, outputHeight;
+    RenderTarget* scene = nullptr;
     ffglex::FFGLScreenQuad quad;
     gltest::DataTexture mask, phys;
     std::unique_ptr<player::HostFramebuffer> host;
