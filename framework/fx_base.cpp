@@ -149,21 +149,25 @@ void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& 
     afterMainDraw();
 }
 
+int FXBase::materialOption() const {
+    const float value = paramValue("Material", fx::kMaterialNone);
+    return std::isfinite(value) ? static_cast<int>(std::lround(std::clamp(value, -1.0f, 1000.0f))) : fx::kMaterialNone;
+}
+
 fx::RenderTarget* FXBase::prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host) {
-    const int material = static_cast<int>(std::lround(paramValue("Material", fx::kMaterialNone)));
-    if (material == fx::kMaterialNone || paramValue("Debris", 0.0f) <= kDebrisOff)
+    if (materialOption() == fx::kMaterialNone || paramInRange("Debris", 0.0f) <= kDebrisOff)
         return nullptr;
     return debris.prepare(geometry.workingWidth, geometry.workingHeight, host.width, host.height);
 }
 
 void FXBase::runDebris(const fx::Viewport& host) {
     fx::DebrisFrame frame;
-    frame.amount = paramValue("Debris", 0.0f);
-    frame.inertia = paramValue("Inertia", 1.0f);
-    frame.collide = paramValue("Collide", 1.0f);
-    frame.ground = paramValue("Ground", 1.0f);
-    frame.materialRow =
-        fx::materialRow(static_cast<int>(std::lround(paramValue("Material", fx::kMaterialNone))), autoMaterialRow);
+    frame.frameInterval = fields.frameInterval();
+    frame.amount = paramInRange("Debris", 0.0f);
+    frame.inertia = paramInRange("Inertia", 1.0f);
+    frame.collide = paramInRange("Collide", 1.0f);
+    frame.ground = paramInRange("Ground", 1.0f);
+    frame.materialRow = fx::materialRow(materialOption(), autoMaterialRow);
     frame.maskField = fields.mask().field().texture();
     frame.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
     frame.physField = fields.physics().field().texture();

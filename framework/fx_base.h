@@ -48,6 +48,8 @@ private:
     float paramInRange(std::string_view name, float fallback) const;
     fx::FieldSettings readFieldSettings() const;
     void drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, fx::RenderTarget* destination);
+    // "Material" as an option index; a value that is not a number counts as "None".
+    int materialOption() const;
     // The scene target when debris is on and can run this frame, else nullptr.
     fx::RenderTarget* prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host);
     void runDebris(const fx::Viewport& host);

@@ -1,0 +1,145 @@
+// The debris resources through their life: made only while debris is on, kept over size and
+// material changes, released by the GL clean-up, and a failed program build that sticks.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "debris_rig.h"
+#include "effects/rozu_kestrovane.h"
+#include "ffgl/ex/program_registry.h"
+#include "framework/gpu/target_pool.h"
+#include "platform/platform.h"
+
+namespace fx::debristest {
+namespace {
+
+using gputest::GpuTest;
+
+constexpr FFGLViewportStruct kViewport{0, 0, 48, 32};
+
+std::size_t programsOnThisContext() {
+    return ffglex::ProgramRegistry::Shared().EntryCount(platform::currentGLContext());
+}
+
+void setParam(ROZU_Kestrovane& effect, const std::string& name, float value) {
+    for (unsigned i = 0; i < effect.GetNumParams(); ++i)
+        if (effect.GetParamInfo(i)->name == name) {
+            ASSERT_EQ(effect.SetFloatParameter(i, value), FF_SUCCESS);
+            return;
+        }
+    FAIL() << "no parameter " << name;
+}
+
+// A still, half-transparent input and a host framebuffer bound as a host binds it.
+class Host {
+public:
+    Host() {
+        player::Image picture(kViewport.width, kViewport.height);
+        for (size_t i = 0; i < picture.rgba.size(); ++i) picture.rgba[i] = (i % 4 == 3) ? 200 : static_cast<uint8_t>(i % 97);
+        input = player::HostTexture::upload(picture);
+        std::string error;
+        output = player::HostFramebuffer::create(kViewport.width, kViewport.height, error);
+        EXPECT_NE(output, nullptr) << error;
+    }
+    player::Image process(CFFGLPlugin& plugin) {
+        output->bind();
+        FFGLTextureStruct texture = input->description();
+        FFGLTextureStruct* inputs[] = {&texture};
+        ProcessOpenGLStruct frame{1, inputs, output->id()};
+        EXPECT_EQ(plugin.Process(frame), FF_SUCCESS);
+        return output->read();
+    }
+
+private:
+    std::unique_ptr<player::HostTexture> input;
+    std::unique_ptr<player::HostFramebuffer> output;
+};
+
+class DebrisLifecycle : public GpuTest {};
+
+TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) {
+    Host host;
+    ROZU_Kestrovane effect;
+    ASSERT_EQ(effect.StartGL(kViewport), FF_SUCCESS);
+    const std::size_t programs = programsOnThisContext();
+    const std::size_t pooled = TargetPool::shared().size();
+    const player::Image normal = host.process(effect);
+
+    struct Off {
+        const char* what;
+        float material;  // option index
+        float debris;
+    };
+    for (const Off off : {Off{"None", 0.0f, 1.0f}, Off{"Leaf Paper at 0.001", 4.0f, 0.001f},
+                          Off{"Auto at 0", 1.0f, 0.0f}, Off{"None, rounded", 0.4f, 1.0f}}) {
+        SCOPED_TRACE(off.what);
+        setParam(effect, "Material", off.material);
+        setParam(effect, "Debris", off.debris);
+        EXPECT_EQ(host.process(effect).rgba, normal.rgba) << "not the normal frame";
+        EXPECT_EQ(programsOnThisContext(), programs);
+        EXPECT_EQ(TargetPool::shared().size(), pooled);
+    }
+
+    setParam(effect, "Debris", 0.5f);
+    setParam(effect, "Material", 11.7f);  // past the last label: the last row
+    host.process(effect);
+    EXPECT_EQ(programsOnThisContext(), programs + 4) << "simulation, drawing, binning and capture";
+    EXPECT_EQ(TargetPool::shared().size(), pooled + 1) << "the scene target";
+
+    effect.StopGL();
+    EXPECT_EQ(TargetPool::shared().size(), pooled);
+    ASSERT_EQ(effect.StartGL(kViewport), FF_SUCCESS);
+    EXPECT_EQ(programsOnThisContext(), programs) << "the clean-up left debris programs behind";
+    host.process(effect);
+    EXPECT_EQ(programsOnThisContext(), programs + 4) << "debris did not come back after a new GL initialisation";
+    effect.StopGL();
+}
+
+TEST_F(DebrisLifecycle, AFailedProgramMakesDebrisUnavailableUntilReleased) {
+    DebrisPrograms broken = DebrisPrograms::standard();
+    broken.capture = "#version 410 core\nthis does not compile\n";
+    DebrisRig rig(32, 32, broken);
+    const std::size_t programs = programsOnThisContext();
+    const std::size_t pooled = TargetPool::shared().size();
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(rig.prepare({0, 0, 0, 0}));
+    EXPECT_TRUE(rig.debris.unavailable());
+    EXPECT_FALSE(rig.prepare({0, 0, 0, 0}));
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("Fragment Shader error: "), 0u);
+    EXPECT_EQ(printed.find("Fragment Shader error: ", 1), std::string::npos) << "the build was tried again";
+    EXPECT_EQ(programsOnThisContext(), programs) << "the programs that built were not released";
+    EXPECT_EQ(TargetPool::shared().size(), pooled);
+    EXPECT_FALSE(rig.debris.hasResources());
+
+    rig.debris.release();
+    EXPECT_FALSE(rig.debris.unavailable());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(rig.prepare({0, 0, 0, 0}));
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("Fragment Shader error: "), 0u) << "a new GL initialisation must try again";
+}
+
+TEST_F(DebrisLifecycle, ANewWorkingSizeKeepsThePieces) {
+    Debris debris;
+    ASSERT_NE(debris.prepare(64, 32, 64, 32), nullptr);
+    const GLuint state = debris.pieces().current(0).texture();
+    const float piece[4] = {0.25f, 0.5f, 0.1f, 0.2f};
+    {
+        ffglex::Scoped2DTextureBinding binding(state);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 7, 0, 1, 1, GL_RGBA, GL_FLOAT, piece);
+    }
+    RenderTarget* scene = debris.prepare(32, 16, 64, 32);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->width(), 32);
+    EXPECT_EQ(debris.pieces().current(0).texture(), state);
+    gputest::expectPixel(debris.pieces().current(0), 7, 0, {0.25f, 0.5f, 0.1f, 0.2f}, 0.0f);
+    EXPECT_EQ(debris.prepare(0, 16, 64, 32), nullptr);
+    EXPECT_EQ(debris.prepare(32, 16, 64, -1), nullptr);
+    debris.release();
+}
+
+}  // namespace
+}  // namespace fx::debristest
