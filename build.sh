@@ -233,6 +233,8 @@ cmd_windows() {
   trap remove_wine_prefix EXIT
   compare_with_linux info --info MODULE
   compare_with_linux demo MODULE --demo OUT
+  compare_with_linux performer MODULE --demo OUT --frames 12 --set Motion_Mode=Motion --set Scope=Person \
+    --set Volume_3D=0.6 --set Studio_3D=0.6 --set Inertia=2
   compare_with_linux features MODULE --demo OUT --frames 8 --set Levels=6 --set Volume_3D=0.6 \
     --set Studio_3D=0.5 --set Motion_Mode=Motion --set Scope=Person --set Material=Auto \
     --set Render_Scale=50%
