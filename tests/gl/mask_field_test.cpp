@@ -1,0 +1,154 @@
+// The mask field's passes on tiny fields against the CPU model: mask modes, both blur kernels,
+// and the easing of the field over time.
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "field_pass_fixture.h"
+#include "framework/fields/frame_interval.h"
+#include "framework/fields/mask_field.h"
+
+namespace fx::gltest {
+namespace {
+
+namespace model = reference::fields;
+
+class MaskFieldTest : public FieldPassTest {
+protected:
+    void SetUp() override {
+        FieldPassTest::SetUp();
+        ASSERT_TRUE(mask.buildMaskPrograms());
+        ASSERT_TRUE(mask.buildSmoothingProgram());
+    }
+    void TearDown() override {
+        mask.release();
+        FieldPassTest::TearDown();
+    }
+
+    MaskField mask;
+};
+
+// Eight 2 x 2 blocks of an 8 x 4 picture, one per texel of a 4 x 2 field, so that the four mask
+// taps of a texel land on the centres of its block's texels.
+const std::array<RGBA, 8> kBlocks = {
+    grey(41 / 255.0f),          // luma 0.161
+    grey(20 / 255.0f),          // luma 0.078
+    grey(31 / 255.0f),          // luma 0.122, inside the key's soft band
+    RGBA{1, 1, 1, 0},           // transparent, whatever its colour channels say
+    grey(1.0f, 0.5f),           // white, half covered
+    grey(0.0f),                 // black
+    grey(31 / 255.0f, 0.2f),    // dim and mostly transparent
+    RGBA{1, 0, 0, 1},           // red: luma 0.299
+};
+
+Image blockPicture() {
+    Image picture(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) picture.at(x, y) = kBlocks[(y / 2) * 4 + x / 2];
+    return picture;
+}
+
+TEST_F(MaskFieldTest, MaskModesGiveTheCoverageOfEachSource) {
+    constexpr float kModel = -1.0f;  // in the key's soft band: only the model says
+    struct Case {
+        const char* name;
+        float mode;
+        float lumaKey;
+        std::array<float, 8> coverage;
+    };
+    const Case cases[] = {
+        {"alpha", 0, 0.12f, {1, 1, 1, 0, 128 / 255.0f, 1, 0.2f, 1}},
+        {"luma key 0.12", 1, 0.12f, {1, 0, kModel, 0, 1, 0, kModel, 1}},
+        // Black sits in the middle of a key at 0: only the alpha test keeps transparency out.
+        {"luma key 0", 1, 0.0f, {1, 1, 1, 0, 1, 0.5f, 1, 1}},
+        {"full frame", 2, 0.12f, {1, 1, 1, 1, 1, 1, 1, 1}},
+    };
+    // Allocated larger than the picture: the taps must stay inside maxUV.
+    const Image picture = blockPicture();
+    const auto input = upload(picture, 12, 7);
+    const reference::InputTexture modelInput = allocatedInput(picture, 12, 7);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(mask.makeTargets(4, 2));
+        // The first frame after the targets are made is the blurred field as it is.
+        mask.run(frameInput(*input), {c.mode, c.lumaKey, 1.0f}, quad);
+        const Image field = readBack(mask.field());
+        const Image expected = model::blurredField(modelInput, 4, 2, static_cast<int>(c.mode), c.lumaKey);
+        expectImagesNear(field, expected, kHalfTolerance, "against the model");
+        for (int i = 0; i < 8; ++i) {
+            if (c.coverage[i] != kModel) {
+                EXPECT_NEAR(field.at(i % 4, i / 4).r, c.coverage[i], 1e-3f) << "block " << i;
+            }
+        }
+    }
+    // Everything covered: both blurs of the coverage are 1 too.
+    const Image full = readBack(mask.field());
+    for (const RGBA& texel : full.pixels) {
+        EXPECT_NEAR(texel.g, 1.0f, 1e-3f);
+        EXPECT_NEAR(texel.b, 1.0f, 1e-3f);
+    }
+}
+
+TEST_F(MaskFieldTest, BlurKernelsMatchTheModelUpToTheEdges) {
+    // A 48 x 30 field: a block against the left edge, where clamping to the edge shows, a lone
+    // texel for the small kernel's shape, and a bar reaching the bottom for the wide one.
+    Image picture(96, 60);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const bool block = x < 10 && y >= 20 && y < 44;
+            const bool dot = x >= 60 && x < 62 && y >= 40 && y < 42;
+            const bool bar = x >= 40 && x < 46 && y < 30;
+            picture.at(x, y) = block || dot || bar ? grey(0.8f) : grey(0.3f, 0.0f);
+        }
+    const auto input = upload(picture);
+    ASSERT_TRUE(mask.makeTargets(48, 30));
+    mask.run(frameInput(*input), {0.0f, 0.12f, 1.0f}, quad);
+
+    const Image field = readBack(mask.field());
+    const Image expected =
+        model::blurredField(reference::InputTexture(reference::quantizeRGBA8(picture)), 48, 30, 0, 0.12f);
+    expectImagesNear(field, expected, kHalfTolerance, "blurred field");
+    // Both kernels are normalised: the lone texel's small blur peaks at 1 / 4.898^2.
+    EXPECT_NEAR(field.at(30, 20).g, 1.0f / (4.898f * 4.898f), 2e-4f);
+}
+
+// The mask field's coverage at its centre texel after one frame of a uniform input.
+float runUniformFrame(MaskField& mask, const player::HostTexture& input, float floor, ffglex::FFGLScreenQuad& quad) {
+    mask.run(frameInput(input), {0.0f, 0.12f, floor}, quad);
+    return readBack(mask.field()).at(2, 1).r;
+}
+
+TEST_F(MaskFieldTest, FieldSmoothingEasesSmallStepsAndTakesLargeOnesAtOnce) {
+    const auto level = [](int alphaByte) { return upload(Image(8, 4, RGBA{0, 0, 0, alphaByte / 255.0f})); };
+    const auto empty = level(0);
+    const auto full = level(255);
+    struct Case {
+        const char* name;
+        float edgeSmooth;
+        int stepByte;
+        std::vector<float> readings;  // frame by frame after the step
+    };
+    const Case cases[] = {
+        // Floor 0.28: 0.754 of the step at once, then 28 % of what remains per frame.
+        {"0 -> 0.2 at Edge_Smooth 0.8", 0.8f, 51, {0.151f, 0.165f, 0.175f, 0.182f}},
+        // Even the least floor, 0.1, takes a step of 0.35 in one frame.
+        {"0 -> 0.353 at Edge_Smooth 1", 1.0f, 90, {90 / 255.0f, 90 / 255.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float floor = smoothingFloor(c.edgeSmooth, FrameInterval::kDefault);
+        ASSERT_TRUE(mask.makeTargets(4, 2));
+        for (int frame = 0; frame < 3; ++frame) runUniformFrame(mask, *full, floor, quad);
+        // Targets made anew: the two warm-up frames take the new field as it is.
+        ASSERT_TRUE(mask.makeTargets(4, 2));
+        EXPECT_NEAR(runUniformFrame(mask, *empty, floor, quad), 0.0f, 1e-6f) << "warm-up frame 1";
+        EXPECT_NEAR(runUniformFrame(mask, *empty, floor, quad), 0.0f, 1e-6f) << "warm-up frame 2";
+        const auto step = level(c.stepByte);
+        for (size_t i = 0; i < c.readings.size(); ++i)
+            EXPECT_NEAR(runUniformFrame(mask, *step, floor, quad), c.readings[i], 1e-3f) << "frame " << i + 1;
+    }
+}
+
+}  // namespace
+}  // namespace fx::gltest

@@ -1,0 +1,197 @@
+#include "reference/field_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "reference/library_model.h"
+
+namespace fx::reference::fields {
+namespace {
+
+using library::fxSmoothstep;
+
+float clamp01(float v) { return std::min(std::max(v, 0.0f), 1.0f); }
+float mixf(float x, float y, float a) { return x * (1.0f - a) + y * a; }
+float luma(float r, float g, float b) { return library::luma({r, g, b}); }
+
+float roundToHalf(float v) {
+    if (v == 0.0f || !std::isfinite(v))
+        return v;
+    // Below 2^-14 halves are subnormal, with a fixed step of 2^-24.
+    if (std::fabs(v) < std::ldexp(1.0f, -14))
+        return std::ldexp(std::nearbyint(std::ldexp(v, 24)), -24);
+    int exponent = 0;
+    const float mantissa = std::frexp(v, &exponent);
+    return std::ldexp(std::nearbyint(std::ldexp(mantissa, 11)), exponent - 11);
+}
+
+// Draws every texel of a width x height target at its centre uv.
+template <typename Shade>
+Image draw(int width, int height, Shade shade) {
+    Image out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.at(x, y) = shade((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                                 (static_cast<float>(y) + 0.5f) / static_cast<float>(height), x, y);
+    return out;
+}
+
+// The four taps of a field texel: a 2 x 2 pattern a quarter texel from its centre.
+constexpr float kTaps[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}};
+
+RGBA inputTap(const InputTexture& input, float u, float v, int tap, float texelU, float texelV) {
+    const float maxU = static_cast<float>(input.pictureWidth) / static_cast<float>(input.texels.width);
+    const float maxV = static_cast<float>(input.pictureHeight) / static_cast<float>(input.texels.height);
+    return sampleBilinear(input.texels, clamp01(u + kTaps[tap][0] * texelU / 4.0f) * maxU,
+                          clamp01(v + kTaps[tap][1] * texelV / 4.0f) * maxV);
+}
+
+}  // namespace
+
+Image quantizeHalf(const Image& image) {
+    Image out = image;
+    for (RGBA& p : out.pixels)
+        p = {roundToHalf(p.r), roundToHalf(p.g), roundToHalf(p.b), roundToHalf(p.a)};
+    return out;
+}
+
+Image maskPass(const InputTexture& input, int width, int height, int mode, float lumaKey) {
+    const float texelU = 1.0f / static_cast<float>(width);
+    const float texelV = 1.0f / static_cast<float>(height);
+    return draw(width, height, [&](float u, float v, int, int) {
+        float m = 0.0f;
+        float l = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            const RGBA c = inputTap(input, u, v, k, texelU, texelV);
+            const float y = c.a > 1e-4f ? luma(c.r / c.a, c.g / c.a, c.b / c.a) : 0.0f;
+            float cover = c.a;
+            if (mode == 1)
+                cover = c.a < 1e-4f ? 0.0f : fxSmoothstep(lumaKey - 0.04f, lumaKey + 0.04f, y);
+            else if (mode == 2)
+                cover = 1.0f;
+            m += cover;
+            l += y * c.a;
+        }
+        return RGBA{m / 4.0f, 0.0f, 0.0f, l / 4.0f};
+    });
+}
+
+Image blurPass(const Image& source, bool vertical) {
+    const float stepU = vertical ? 0.0f : 1.0f / static_cast<float>(source.width);
+    const float stepV = vertical ? 1.0f / static_cast<float>(source.height) : 0.0f;
+    return draw(source.width, source.height, [&](float u, float v, int x, int y) {
+        const auto tap = [&](float offset) { return sampleBilinear(source, u + offset * stepU, v + offset * stepV); };
+        float small = 0.0f, smallWeights = 0.0f;
+        for (int i = -4; i <= 4; ++i) {
+            const float w = std::exp(-static_cast<float>(i * i) / 8.0f);
+            const RGBA t = tap(static_cast<float>(i));
+            small += w * (vertical ? t.g : t.r);
+            smallWeights += w;
+        }
+        float wide = 0.0f, wideWeights = 0.0f;
+        for (int i = -7; i <= 7; ++i) {
+            const float w = std::exp(-static_cast<float>(i * i) / 32.0f);
+            const RGBA t = tap(3.0f * static_cast<float>(i));
+            wide += w * (vertical ? t.b : t.r);
+            wideWeights += w;
+        }
+        const RGBA& c = source.at(x, y);
+        return RGBA{c.r, small / smallWeights, wide / wideWeights, c.a};
+    });
+}
+
+Image blurredField(const InputTexture& input, int width, int height, int mode, float lumaKey) {
+    const Image mask = quantizeHalf(maskPass(input, width, height, mode, lumaKey));
+    return quantizeHalf(blurPass(quantizeHalf(blurPass(mask, false)), true));
+}
+
+Image fieldSmoothingPass(const Image& current, const Image& previous, float floor, bool warm) {
+    if (!warm)
+        return current;
+    Image out(current.width, current.height);
+    for (size_t i = 0; i < out.pixels.size(); ++i) {
+        float channels[4];
+        for (int c = 0; c < 4; ++c) {
+            const float now = current.pixels[i][c], before = previous.pixels[i][c];
+            const float f = clamp01(floor + fxSmoothstep(0.06f, 0.35f, std::fabs(now - before)));
+            channels[c] = before + (now - before) * f;
+        }
+        out.pixels[i] = {channels[0], channels[1], channels[2], channels[3]};
+    }
+    return out;
+}
+
+Image edgeSmoothingPass(const Image& input, const Image& previous, float floor, bool warm) {
+    return draw(previous.width, previous.height, [&](float u, float v, int x, int y) {
+        const RGBA c = sampleBilinear(input, u, v);
+        const RGBA& p = previous.at(x, y);
+        const float k = clamp01(floor + fxSmoothstep(0.1f, 0.45f, std::fabs(c.a - p.a)));
+        const float alpha = warm ? p.a + (c.a - p.a) * k : c.a;
+        float s[3] = {0.0f, 0.0f, 0.0f};
+        if (c.a > 0.02f)
+            s[0] = c.r / c.a, s[1] = c.g / c.a, s[2] = c.b / c.a;
+        else if (warm && p.a > 1e-3f)
+            s[0] = p.r / p.a, s[1] = p.g / p.a, s[2] = p.b / p.a;
+        return RGBA{s[0] * alpha, s[1] * alpha, s[2] * alpha, alpha};
+    });
+}
+
+Image motionFieldPass(const InputTexture& input, const Image& previous, float sensitivity, float decay, bool warm) {
+    const float texelU = 1.0f / static_cast<float>(previous.width);
+    const float texelV = 1.0f / static_cast<float>(previous.height);
+    return draw(previous.width, previous.height, [&](float u, float v, int x, int y) {
+        float lc = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            const RGBA c = inputTap(input, u, v, k, texelU, texelV);
+            lc += luma(c.r, c.g, c.b);
+        }
+        lc /= 4.0f;
+        const RGBA& p = previous.at(x, y);
+        const float threshold = mixf(0.14f, 0.012f, sensitivity);
+        const float raw = fxSmoothstep(threshold, 2.5f * threshold + 0.02f, std::fabs(lc - p.b)) * (warm ? 1.0f : 0.0f);
+        const float nb = (sampleBilinear(previous, u + texelU, v).r + sampleBilinear(previous, u - texelU, v).r +
+                          sampleBilinear(previous, u, v + texelV).r + sampleBilinear(previous, u, v - texelV).r) /
+                         4.0f;
+        return RGBA{std::max(raw, mixf(p.r, nb, 0.5f) * decay), raw, lc, 1.0f};
+    });
+}
+
+Image motionHistoryPass(const Image& current, const Image& previous, const Image& history, float threshold,
+                        float decay, bool warm) {
+    const float texelU = 1.0f / static_cast<float>(history.width);
+    const float texelV = 1.0f / static_cast<float>(history.height);
+    return draw(history.width, history.height, [&](float u, float v, int x, int y) {
+        int changed = 0;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                const float qu = u + static_cast<float>(i) * texelU, qv = v + static_cast<float>(j) * texelV;
+                const RGBA c = sampleBilinear(current, qu, qv), d = sampleBilinear(previous, qu, qv);
+                const float difference = std::fabs(luma(c.r, c.g, c.b) - luma(d.r, d.g, d.b));
+                changed += std::max(difference, 0.8f * std::fabs(c.a - d.a)) >= threshold;
+            }
+        const float raw = fxSmoothstep(2.5f, 5.0f, static_cast<float>(changed)) * (warm ? 1.0f : 0.0f);
+        const auto trail = [&](float du, float dv) { return sampleBilinear(history, u + du, v + dv).r; };
+        const float spread = trail(2.0f * texelU, 0.0f) + trail(-2.0f * texelU, 0.0f) + trail(0.0f, 2.0f * texelV) +
+                             trail(0.0f, -2.0f * texelV);
+        const float hb = 0.5f * history.at(x, y).r + 0.125f * spread;
+        return RGBA{std::max(raw, hb * decay), raw, 0.0f, 1.0f};
+    });
+}
+
+Image inertiaLowPass(const Image& physField, float aspectYX) {
+    return draw(physField.width, physField.height, [&](float u, float v, int, int) {
+        float dx = 0.0f, dy = 0.0f;
+        for (int k = 0; k < 9; ++k) {
+            const float angle = 2.39996f * static_cast<float>(k);
+            const float radius = k == 0 ? 0.0f : 0.04f * std::sqrt(static_cast<float>(k) / 8.0f);
+            const RGBA t = sampleBilinear(physField, clamp01(u + std::cos(angle) * radius * aspectYX),
+                                          clamp01(v + std::sin(angle) * radius));
+            const float weight = k == 0 ? 2.0f : 1.0f;
+            dx += weight * t.b;
+            dy += weight * t.a;
+        }
+        return RGBA{dx / 10.0f, dy / 10.0f, 0.0f, 1.0f};
+    });
+}
+
+}  // namespace fx::reference::fields
