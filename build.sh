@@ -7,8 +7,11 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
 
+# FFmpeg's libraries give ffgl-render its video input and output; the ffmpeg package's
+# command-line tools make and probe the tests' clips.
 LINUX_PACKAGES=(g++ cmake make pkg-config libgtest-dev libglew-dev libegl-dev libopengl-dev
-                libgl1-mesa-dri libstb-dev)
+                libgl1-mesa-dri libstb-dev
+                libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg)
 # Installed together with the Linux ones (the run is compared with the Linux build, and
 # the player uses libstb-dev's headers on both). The keyring and xz serve the GLEW fetch,
 # python3 the picture comparison.
