@@ -120,6 +120,9 @@ run_demo() {
   step "Demo: the poster over the demo picture, into $DEMO_OUT"
   rm -rf "$DEMO_OUT"
   "$LINUX_RENDER" "$LINUX_MODULE" --demo "$DEMO_OUT"
+  step "Demo: two seconds of the moving demo picture, as a clip and a contact sheet"
+  "$LINUX_RENDER" "$LINUX_MODULE" --demo "$DEMO_OUT/moving" --frames 48 --fps 24 -o "$DEMO_OUT/moving.mp4" \
+    --sheet 4x3 "$DEMO_OUT/sheet.png"
   ls "$DEMO_OUT"
 }
 
