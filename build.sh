@@ -7,8 +7,11 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
 
+# FFmpeg's libraries give ffgl-render its video input and output; the ffmpeg package's
+# command-line tools make and probe the tests' clips.
 LINUX_PACKAGES=(g++ cmake make pkg-config libgtest-dev libglew-dev libegl-dev libopengl-dev
-                libgl1-mesa-dri libstb-dev)
+                libgl1-mesa-dri libstb-dev
+                libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg)
 # Installed together with the Linux ones (the run is compared with the Linux build, and
 # the player uses libstb-dev's headers on both). The keyring and xz serve the GLEW fetch,
 # python3 the picture comparison.
@@ -117,6 +120,9 @@ run_demo() {
   step "Demo: the poster over the demo picture, into $DEMO_OUT"
   rm -rf "$DEMO_OUT"
   "$LINUX_RENDER" "$LINUX_MODULE" --demo "$DEMO_OUT"
+  step "Demo: two seconds of the moving demo picture, as a clip and a contact sheet"
+  "$LINUX_RENDER" "$LINUX_MODULE" --demo "$DEMO_OUT/moving" --frames 48 --fps 24 -o "$DEMO_OUT/moving.mp4" \
+    --sheet 4x3 "$DEMO_OUT/sheet.png"
   ls "$DEMO_OUT"
 }
 

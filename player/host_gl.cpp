@@ -20,22 +20,34 @@ GLuint makeTexture(int width, int height) {
     return texture;
 }
 
+void writePicture(GLuint texture, const Image& premultiplied) {
+    const std::vector<uint8_t> bottomUp = flippedRows(premultiplied.rgba, premultiplied.width, premultiplied.height);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, premultiplied.width, premultiplied.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    bottomUp.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 }  // namespace
 
 std::unique_ptr<HostTexture> HostTexture::upload(const Image& premultiplied, int hardwareWidth, int hardwareHeight) {
     const int width = premultiplied.width, height = premultiplied.height;
     const int fullWidth = std::max(width, hardwareWidth), fullHeight = std::max(height, hardwareHeight);
     const GLuint texture = makeTexture(fullWidth, fullHeight);
-    const std::vector<uint8_t> bottomUp = flippedRows(premultiplied.rgba, width, height);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    writePicture(texture, premultiplied);
     return std::unique_ptr<HostTexture>(new HostTexture(
         {static_cast<uint32_t>(width), static_cast<uint32_t>(height), static_cast<uint32_t>(fullWidth),
          static_cast<uint32_t>(fullHeight), texture}));
 }
 
 HostTexture::~HostTexture() { glDeleteTextures(1, &description_.Handle); }
+
+bool HostTexture::replace(const Image& premultiplied) {
+    if (premultiplied.width != int(description_.Width) || premultiplied.height != int(description_.Height))
+        return false;
+    writePicture(description_.Handle, premultiplied);
+    return true;
+}
 
 std::unique_ptr<HostFramebuffer> HostFramebuffer::create(int width, int height, std::string& error) {
     GLint previousDraw = 0, previousRead = 0;

@@ -20,6 +20,8 @@ public:
     HostTexture& operator=(const HostTexture&) = delete;
 
     const FFGLTextureStruct& description() const { return description_; }
+    // A new picture of the same size, as a host uploads each frame of a clip into one texture.
+    bool replace(const Image& premultiplied);
 
 private:
     explicit HostTexture(const FFGLTextureStruct& description) : description_(description) {}

@@ -66,10 +66,18 @@ std::optional<ParameterSetting> resolveSetting(const PluginDescription& plugin, 
         error = parameter->name + " takes text, which cannot be set from the command line";
         return std::nullopt;
     }
-    const std::optional<float> value =
-        parameter->isOption() ? optionValue(*parameter, text, error) : numberValue(*parameter, text, error);
+    if (parameter->isOption()) {
+        const std::optional<float> value = optionValue(*parameter, text, error);
+        if (!value) return std::nullopt;
+        return ParameterSetting{parameter->index, *value, *value};
+    }
+    const size_t colon = text.find(':');
+    const std::optional<float> value = numberValue(*parameter, text.substr(0, colon), error);
     if (!value) return std::nullopt;
-    return ParameterSetting{parameter->index, *value};
+    if (colon == std::string::npos) return ParameterSetting{parameter->index, *value, *value};
+    const std::optional<float> endValue = numberValue(*parameter, text.substr(colon + 1), error);
+    if (!endValue) return std::nullopt;
+    return ParameterSetting{parameter->index, *value, *endValue};
 }
 
 }  // namespace fx::player

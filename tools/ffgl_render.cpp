@@ -1,12 +1,11 @@
 // ffgl-render: a headless FFGL 2 host on the command line.
-//   ffgl-render --info MODULE
-//   ffgl-render MODULE -i in.png -o out.png [--set Name=value ...] [--size WxH] [--frames N] [--fps F]
-//   ffgl-render MODULE --demo OUTDIR [--set Name=value ...] [--size WxH] [--frames N] [--fps F]
-//     (with --frames above 1 the demo picture moves)
-//   ffgl-render MODULE --benchmark [-i in.png] [--set Name=value ...] [--size WxH] [--frames N]
+// Previews and batch renders of stills, PNG sequences and video files (see kUsage below).
 #include "benchmark.h"
 #include "demo_picture.h"
+#include "contact_sheet.h"
 #include "player/description_text.h"
+#include "player/frame_sink.h"
+#include "player/frame_source.h"
 #include "player/gl_context.h"
 #include "player/host_contract.h"
 #include "player/host_driver.h"
@@ -14,12 +13,15 @@
 #include "player/image_io.h"
 #include "player/module.h"
 #include "player/parameter_settings.h"
+#include "player/sequence_pattern.h"
+#include "progress.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,33 +29,51 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 using namespace fx::player;
+using fx::tools::ContactSheet;
 
 namespace {
 
 const char* kUsage =
     "usage: ffgl-render --info MODULE\n"
-    "       ffgl-render MODULE -i IN.png -o OUT.png [options]\n"
-    "       ffgl-render MODULE --demo OUTDIR [options]\n"
-    "       ffgl-render MODULE --benchmark [options]   (the demo picture, 1920x1080 by default)\n"
-    "options: --set Name=value (repeatable; options by label or index)\n"
+    "       ffgl-render MODULE -i INPUT -o OUTPUT [options]\n"
+    "       ffgl-render MODULE --demo OUTDIR [-o OUTPUT] [options]\n"
+    "       ffgl-render MODULE --benchmark [-i IN.png] [options]   (the demo picture, 1920x1080 by default)\n"
+    "       ffgl-render --help | --version\n"
+    "INPUT:  a .png still, a sequence such as frames/%04d.png, or a video file\n"
+    "OUTPUT: out.png (the last frame), out/%04d.png, out.mp4 (H.264), out.mov (ProRes 4444 with alpha)\n"
+    "options: --set Name=value | Name=a:b (repeatable; a:b ramps from a to b over the render;\n"
+    "                                      options by label or index)\n"
     "         --size WxH (default: the input's size; 640x360 for --demo)\n"
-    "         --frames N (default 1)  --fps F (default 30)\n";
+    "         --frames N (a still: frames to render, default 1; a clip: render at most N)\n"
+    "         --fps F (stills and sequences, default 30; a video keeps its own times)\n"
+    "         --codec prores|hap|hap-alpha (.mov)   --sheet COLSxROWS SHEET.png (contact sheet)\n"
+    "         --quiet (no progress on stderr)\n";
+
+// Usage errors are found before any work starts; they exit with kUsageError.
+constexpr int kRunError = 1;
+constexpr int kUsageError = 2;
 
 struct Options {
     bool info = false;
     bool benchmark = false;
-    std::string module, input, output, demoDirectory;
+    bool help = false;
+    bool version = false;
+    bool quiet = false;
+    std::string module, input, output, demoDirectory, codec, sheetPath;
+    std::optional<OutputFormat> outputFormat;
     std::vector<std::string> settings;
     int width = 0, height = 0;
-    int frames = 1;
+    std::optional<int> frames;
     double fps = 30.0;
+    int sheetColumns = 0, sheetRows = 0;
 };
 
-// Exit codes: 0 done, 1 the work failed, 2 the command line was wrong.
-int fail(const std::string& message, int code = 1) {
+int fail(const std::string& message, int code = kRunError) {
     std::fprintf(stderr, "ffgl-render: %s\n", message.c_str());
     return code;
 }
@@ -76,14 +96,22 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "-i" || arg == "-o" || arg == "--set" || arg == "--size" || arg == "--frames" ||
-                                arg == "--fps" || arg == "--demo" || arg == "--info";
+                                arg == "--fps" || arg == "--demo" || arg == "--info" || arg == "--codec";
         if (takesValue && i + 1 >= args.size()) {
             error = arg + " needs a value";
             return false;
         }
         double number = 0.0;
-        if (arg == "--benchmark") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return true;
+        } else if (arg == "--version") {
+            options.version = true;
+            return true;
+        } else if (arg == "--benchmark") {
             options.benchmark = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
         } else if (arg == "--info") {
             options.info = true;
             options.module = args[++i];
@@ -93,35 +121,58 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
             options.output = args[++i];
         } else if (arg == "--demo") {
             options.demoDirectory = args[++i];
+        } else if (arg == "--codec") {
+            options.codec = args[++i];
         } else if (arg == "--set") {
             options.settings.push_back(args[++i]);
+        } else if (arg == "--sheet") {
+            if (i + 2 >= args.size()) {
+                error = "--sheet needs a grid and a file, for example --sheet 4x3 sheet.png";
+                return false;
+            }
+            if (!ContactSheet::parseGrid(args[++i], options.sheetColumns, options.sheetRows)) {
+                error = "--sheet takes COLSxROWS (1 to 64 each), for example 4x3, got '" + args[i] + "'";
+                return false;
+            }
+            options.sheetPath = args[++i];
+            if (!hasExtension(options.sheetPath, ".png") || SequencePattern::looksLikePattern(options.sheetPath)) {
+                error = "--sheet writes one .png picture, got '" + options.sheetPath + "'";
+                return false;
+            }
         } else if (arg == "--size") {
             if (!parseSize(args[++i], options.width, options.height)) {
                 error = "--size takes WxH, for example 640x360, got '" + args[i] + "'";
                 return false;
             }
         } else if (arg == "--frames") {
-            if (!parsePositive(args[++i], number) || number != std::floor(number)) {
+            if (!parsePositive(args[++i], number) || number != std::floor(number) || number > 1e7) {
                 error = "--frames takes a whole number of at least 1, got '" + args[i] + "'";
                 return false;
             }
             options.frames = static_cast<int>(number);
         } else if (arg == "--fps") {
-            if (!parsePositive(args[++i], options.fps)) {
-                error = "--fps takes a number above 0, got '" + args[i] + "'";
+            if (!parsePositive(args[++i], options.fps) || options.fps > 1000.0) {
+                error = "--fps takes a number above 0 (up to 1000), got '" + args[i] + "'";
                 return false;
             }
         } else if (!arg.empty() && arg[0] != '-' && options.module.empty()) {
             options.module = arg;
         } else {
-            error = "unexpected argument '" + arg + "'";
+            error = arg.size() > 1 && arg[0] == '-' ? "unknown option '" + arg + "' (see --help)"
+                                                    : "unexpected argument '" + arg + "'";
             return false;
         }
     }
     if (options.module.empty()) error = "no module given";
-    else if (!options.info && !options.benchmark && options.demoDirectory.empty() &&
-             (options.input.empty() || options.output.empty()))
-        error = "give -i IN.png and -o OUT.png, --demo OUTDIR or --benchmark";
+    else if (options.info) return true;
+    else if (!options.input.empty() && !options.demoDirectory.empty())
+        error = "give either -i INPUT or --demo OUTDIR, not both";
+    else if (!options.benchmark && options.demoDirectory.empty() && (options.input.empty() || options.output.empty()))
+        error = "give -i INPUT and -o OUTPUT, --demo OUTDIR or --benchmark";
+    else if (!options.output.empty())
+        options.outputFormat = outputFormatFor(options.output, options.codec, error);
+    else if (!options.codec.empty())
+        error = "--codec needs a .mov output";
     return error.empty();
 }
 
@@ -183,11 +234,21 @@ int runInfo(const Options& options) {
     return 0;
 }
 
+// Plain effects only: sources and mixers take a different number of inputs, and FFGL 1 speaks
+// another protocol.
+bool isFFGL2Effect(const PluginDescription& plugin, const std::string& path, std::string& error) {
+    if (plugin.type == FF_EFFECT && plugin.apiMajor >= 2) return true;
+    error = "'" + path + "' is not an FFGL 2 effect (it reports " +
+            (plugin.type == FF_EFFECT ? "an effect" : plugin.type == FF_SOURCE ? "a source" : "a mixer") +
+            " for FFGL " + std::to_string(plugin.apiMajor) + "." + std::to_string(plugin.apiMinor) + ")";
+    return false;
+}
+
 // A context with the source pictures uploaded, the host framebuffer bound and one configured
 // instance (members are released in reverse order: the instance before the context).
 struct RenderSession {
     std::unique_ptr<HeadlessGLContext> context;
-    std::vector<std::unique_ptr<HostTexture>> inputs;  // frame n shows inputs[n % size]
+    std::vector<std::unique_ptr<HostTexture>> inputs;
     std::unique_ptr<HostFramebuffer> output;
     std::unique_ptr<Instance> instance;
 
@@ -195,10 +256,7 @@ struct RenderSession {
               const Options& options, std::string& error) {
         context = HeadlessGLContext::create(error);
         if (!context) return false;
-        for (Image premultiplied : sources) {
-            premultiply(premultiplied);
-            inputs.push_back(HostTexture::upload(premultiplied));
-        }
+        for (const Image& source : sources) inputs.push_back(HostTexture::upload(premultiplied(source)));
         output = HostFramebuffer::create(options.width, options.height, error);
         if (!output) return false;
         output->bind();
@@ -208,8 +266,15 @@ struct RenderSession {
                     std::to_string(options.height) + " viewport";
             return false;
         }
+        return setParameters(host, settings, 0.0, error);
+    }
+
+    // Values at `progress` through the render (0 first frame, 1 last); ramps only after the first call.
+    bool setParameters(const FFGLHost& host, const std::vector<ParameterSetting>& settings, double progress,
+                       std::string& error) const {
         for (const ParameterSetting& setting : settings) {
-            if (!host.setParameter(instance->id(), setting.index, setting.value)) {
+            if (progress > 0.0 && !setting.ramps()) continue;
+            if (!host.setParameter(instance->id(), setting.index, setting.at(progress))) {
                 error = "the plug-in refused the value of parameter " + std::to_string(setting.index);
                 return false;
             }
@@ -217,41 +282,22 @@ struct RenderSession {
         return true;
     }
 
-    // Frame `frame` at `fps`, 120 bpm with four beats to the bar.
-    bool process(const FFGLHost& host, int frame, double fps) const {
-        const double seconds = frame / fps;
+    // One frame of `inputs[input]` at host time `seconds`, 120 bpm with four beats to the bar.
+    bool process(const FFGLHost& host, double seconds, size_t input = 0) const {
         host.setBeatInfo(instance->id(), 120.0f, static_cast<float>(std::fmod(seconds / 2.0, 1.0)));
         host.setTime(instance->id(), seconds);
         output->bind();
-        return host.process(instance->id(), {input(frame).description()}, output->id());
+        return host.process(instance->id(), {inputs[input]->description()}, output->id());
     }
 
-    const HostTexture& input(int frame) const { return *inputs[static_cast<size_t>(frame) % inputs.size()]; }
+    static Image premultiplied(Image picture) {
+        premultiply(picture);
+        return picture;
+    }
 };
 
-// Sends the frames and returns the last one, straight alpha.
-bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings,
-                  const std::vector<Image>& sources, const Options& options, Image& result, std::string& error) {
-    RenderSession session;
-    if (!session.open(host, settings, sources, options, error)) return false;
-    const HostContract contract(session.output->id(), session.output->viewport());
-    std::set<std::string> reported;
-    for (int frame = 0; frame < options.frames; ++frame) {
-        session.output->clear(0, 0, 0, 0);
-        if (!session.process(host, frame, options.fps)) {
-            error = "the plug-in failed to process frame " + std::to_string(frame + 1);
-            return false;
-        }
-        for (const std::string& violation : contract.violations())
-            if (reported.insert(violation).second)
-                std::fprintf(stderr, "ffgl-render: warning: GL state after processing: %s\n", violation.c_str());
-    }
-    result = session.output->read();
-    unpremultiply(result);
-    return true;
-}
-
 // The plug-in's median frame time against a plain copy pass of the same size, in one run.
+// Frame n shows sources[n % size].
 bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings,
                      const std::vector<Image>& sources, const Options& options, std::string& error) {
     RenderSession session;
@@ -261,81 +307,218 @@ bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& 
         error = "the copy pass did not link";
         return false;
     }
+    const int frames = options.frames.value_or(1);
+    const double frameSeconds = 1.0 / options.fps;
     // The first frame makes the plug-in's targets: not timed.
     int frame = 0;
-    if (!session.process(host, frame++, options.fps)) {
+    auto process = [&] {
+        const bool processed = session.process(host, frameSeconds * frame, size_t(frame) % sources.size());
+        ++frame;
+        return processed;
+    };
+    if (!process()) {
         error = "the plug-in failed to process a frame";
         return false;
     }
     const double plugin = fx::tools::medianFrameMilliseconds(
-        [&] { return session.process(host, frame++, options.fps); }, options.frames);
+        process, frames);
     const double baseline = fx::tools::medianFrameMilliseconds(
         [&] {
             session.output->bind();
-            copy->draw(session.input(0).description().Handle);
+            copy->draw(session.inputs[0]->description().Handle);
             return true;
         },
-        options.frames);
+        frames);
     if (plugin < 0.0) {
         error = "the plug-in failed to process a frame";
         return false;
     }
     std::printf("size: %dx%d\nframes: %d (median)\nplug-in: %.2f ms\ncopy pass: %.2f ms\nratio: %.2f\n",
-                options.width, options.height, options.frames, plugin, baseline, plugin / baseline);
+                options.width, options.height, frames, plugin, baseline, plugin / baseline);
     return true;
 }
 
-// The demo picture at each frame's time. A benchmark (one untimed frame more) cycles through
-// at most kDemoCycle pictures, so large sizes stay within memory.
-std::vector<Image> movingDemo(const Options& options) {
-    constexpr int kDemoCycle = 30;
-    const int frames = options.benchmark ? std::min(options.frames + 1, kDemoCycle) : options.frames;
-    std::vector<Image> pictures;
-    for (int frame = 0; frame < frames; ++frame)
-        pictures.push_back(fx::tools::makeDemoPicture(options.width, options.height, frame / options.fps));
-    return pictures;
+bool stderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
 }
 
-int runRender(Options options) {
+// Seconds spent in each stage of a render, for the closing progress line.
+struct StageTimes {
+    double decoding = 0.0, effect = 0.0, encoding = 0.0;
+
+    // Runs `stage` and adds its wall time to `total`.
+    template <typename Stage>
+    static auto timed(double& total, Stage&& stage) {
+        const double start = fx::tools::steadySeconds();
+        auto result = stage();
+        total += fx::tools::steadySeconds() - start;
+        return result;
+    }
+    std::string text() const {
+        char line[128];
+        std::snprintf(line, sizeof line, "decoding %.1f s, effect %.1f s, encoding %.1f s", decoding, effect, encoding);
+        return line;
+    }
+};
+
+// Everything a render writes, under temporary names until the whole render succeeded.
+class RenderOutputs {
+public:
+    bool open(const Options& options, int totalFrames, FrameRate rate, std::string& error) {
+        if (options.outputFormat) {
+            sink_ = openFrameSink(*options.outputFormat, options.output, options.width, options.height, rate, files_,
+                                  error);
+            if (!sink_) return false;
+        }
+        if (!options.sheetPath.empty())
+            sheet_ = std::make_unique<ContactSheet>(options.sheetColumns, options.sheetRows, totalFrames,
+                                                    options.width, options.height);
+        return true;
+    }
+
+    bool write(int frame, const Image& straight, std::string& error) {
+        if (sheet_)
+            if (const std::optional<int> cell = sheet_->cellOf(frame)) sheet_->place(*cell, straight);
+        return !sink_ || sink_->write(straight, error);
+    }
+
+    // The demo's pictures of the last frame: its source, the result and both side by side.
+    bool writeDemo(const std::string& directoryName, const Image& source, const Image& result, std::string& error) {
+        const std::filesystem::path directory = std::filesystem::u8path(directoryName);
+        std::error_code ec;
+        std::filesystem::create_directories(directory, ec);
+        auto write = [&](const char* name, const Image& picture) {
+            const std::string path = (directory / name).u8string();
+            if (writePng(files_.reserve(path), picture, error)) return true;
+            error = "cannot write '" + path + "'";
+            return false;
+        };
+        return write("source.png", source) && write("result.png", result) &&
+               write("side_by_side.png", fx::tools::sideBySide(source, result));
+    }
+
+    bool finish(const std::string& sheetPath, std::string& error) {
+        if (sink_ && !sink_->finish(error)) return false;
+        if (sheet_ && !writePng(files_.reserve(sheetPath), sheet_->picture(), error)) {
+            error = "cannot write '" + sheetPath + "'";
+            return false;
+        }
+        return files_.commit(error);
+    }
+
+private:
+    PendingFiles files_;
+    std::unique_ptr<FrameSink> sink_;
+    std::unique_ptr<ContactSheet> sheet_;
+};
+
+// A benchmark cycles through at most this many of the source's pictures, uploaded before
+// the clock starts, so large sizes stay within memory.
+constexpr int kBenchmarkCycle = 30;
+
+std::unique_ptr<FrameSource> openSource(const Options& options, std::string& error) {
+    const FrameRate stillRate = FrameRate::fromPerSecond(options.fps);
+    const int frames = options.frames.value_or(1);
+    if (!options.input.empty())
+        return openFrameSource(options.input, options.benchmark ? 1 : frames, stillRate, error);
+    const int width = options.width ? options.width : options.benchmark ? 1920 : 640;
+    const int height = options.height ? options.height : options.benchmark ? 1080 : 360;
+    const double fps = options.fps;
+    // The demo moves with each frame's time; a benchmark sends one untimed frame more.
+    return makeGeneratedSource(
+        [width, height, fps](int frame) { return fx::tools::makeDemoPicture(width, height, frame / fps); },
+        options.benchmark ? std::min(frames + 1, kBenchmarkCycle) : frames, stillRate);
+}
+
+// The first `count` pictures of the source, for a benchmark.
+bool readPictures(FrameSource& source, Image first, int count, std::vector<Image>& pictures, std::string& error) {
+    pictures = {std::move(first)};
+    double seconds = 0.0;
+    while (static_cast<int>(pictures.size()) < count)
+        if (!source.read(pictures.emplace_back(), seconds, error)) return false;
+    return true;
+}
+
+bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings, FrameSource& source,
+                  Options options, std::string& error) {
+    const int total = std::min(source.frameCount(), options.frames.value_or(source.frameCount()));
+    StageTimes times;
+    Image picture;
+    double seconds = 0.0;
+    if (!StageTimes::timed(times.decoding, [&] { return source.read(picture, seconds, error); })) return false;
+    if (options.width == 0) options.width = picture.width, options.height = picture.height;
+    if (options.benchmark) {
+        std::vector<Image> pictures;
+        return readPictures(source, picture, std::min(source.frameCount(), kBenchmarkCycle), pictures, error) &&
+               benchmarkFrames(host, settings, pictures, options, error);
+    }
+
+    RenderOutputs outputs;
+    if (!outputs.open(options, total, source.rate(), error)) return false;
+    RenderSession session;
+    if (!session.open(host, settings, {picture}, options, error)) return false;
+    const HostContract contract(session.output->id(), session.output->viewport());
+    std::unique_ptr<fx::tools::Progress> progress;
+    if (total > 1 && !options.quiet)
+        progress = std::make_unique<fx::tools::Progress>(stderr, stderrIsTerminal(), total, fx::tools::steadySeconds);
+    std::set<std::string> reported;
+    Image result;
+    for (int frame = 0; frame < total; ++frame) {
+        if (frame > 0) {
+            if (!StageTimes::timed(times.decoding, [&] { return source.read(picture, seconds, error); })) return false;
+            if (!session.inputs[0]->replace(RenderSession::premultiplied(picture))) {
+                error = "the input changed its picture size at frame " + std::to_string(frame + 1);
+                return false;
+            }
+        }
+        const bool processed = StageTimes::timed(times.effect, [&] {
+            session.output->clear(0, 0, 0, 0);
+            if (!session.setParameters(host, settings, total > 1 ? double(frame) / (total - 1) : 1.0, error) ||
+                !session.process(host, seconds))
+                return false;
+            result = session.output->read();
+            return true;
+        });
+        if (!processed) {
+            if (error.empty()) error = "the plug-in failed to process frame " + std::to_string(frame + 1);
+            return false;
+        }
+        for (const std::string& violation : contract.violations())
+            if (reported.insert(violation).second)
+                std::fprintf(stderr, "ffgl-render: warning: GL state after processing: %s\n", violation.c_str());
+        unpremultiply(result);
+        if (!StageTimes::timed(times.encoding, [&] { return outputs.write(frame, result, error); })) return false;
+        if (progress) progress->frameDone(frame + 1);
+    }
+    const bool written = StageTimes::timed(times.encoding, [&] {
+        return (options.demoDirectory.empty() || outputs.writeDemo(options.demoDirectory, picture, result, error)) &&
+               outputs.finish(options.sheetPath, error);
+    });
+    if (!written) return false;
+    if (progress) progress->finish(times.text());
+    return true;
+}
+
+int runRender(const Options& options) {
     LoadedPlugin plugin;
     std::string error;
     if (!plugin.open(options.module, error)) return fail(error);
     const std::optional<PluginDescription> description = plugin.host().describe(nullptr, error);
     if (!description) return fail(error);
+    if (!isFFGL2Effect(*description, options.module, error)) return fail(error);
     std::vector<ParameterSetting> settings;
     for (const std::string& assignment : options.settings) {
         const std::optional<ParameterSetting> setting = resolveSetting(*description, assignment, error);
-        if (!setting) return fail(error, 2);
+        if (!setting) return fail(error, kUsageError);
         settings.push_back(*setting);
     }
-
-    std::vector<Image> sources;
-    if (!options.input.empty()) {
-        sources.emplace_back();
-        if (!readPng(options.input, sources.back(), error)) return fail(error);
-    } else {
-        if (options.width == 0) {
-            options.width = options.benchmark ? 1920 : 640;
-            options.height = options.benchmark ? 1080 : 360;
-        }
-        sources = movingDemo(options);
-    }
-    const Image& source = sources.back();  // the last frame's picture, beside the last result
-    if (options.width == 0) options.width = source.width, options.height = source.height;
-    if (options.benchmark) return benchmarkFrames(plugin.host(), settings, sources, options, error) ? 0 : fail(error);
-
-    Image result;
-    if (!renderFrames(plugin.host(), settings, sources, options, result, error)) return fail(error);
-
-    if (options.demoDirectory.empty()) return writePng(options.output, result, error) ? 0 : fail(error);
-    const std::filesystem::path directory = std::filesystem::u8path(options.demoDirectory);
-    std::error_code ec;
-    std::filesystem::create_directories(directory, ec);
-    auto inDirectory = [&](const char* name) { return (directory / name).u8string(); };
-    if (!writePng(inDirectory("source.png"), source, error) || !writePng(inDirectory("result.png"), result, error) ||
-        !writePng(inDirectory("side_by_side.png"), fx::tools::sideBySide(source, result), error))
-        return fail(error);
-    return 0;
+    const std::unique_ptr<FrameSource> source = openSource(options, error);
+    if (!source) return fail(error);
+    return renderFrames(plugin.host(), settings, *source, options, error) ? 0 : fail(error);
 }
 
 // Effects of the family take their `time` from the host's time instead of the wall clock when
@@ -360,7 +543,15 @@ int main(int argc, char** argv) {
     std::string error;
     if (!parseArguments(argc, argv, options, error)) {
         std::fputs(kUsage, stderr);
-        return fail(error, 2);
+        return fail(error, kUsageError);
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("ffgl-render %s\n", FX_VERSION);
+        return 0;
     }
     return options.info ? runInfo(options) : runRender(options);
 }

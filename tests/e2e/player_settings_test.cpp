@@ -59,16 +59,18 @@ PluginDescription samplePlugin() {
     return plugin;
 }
 
-TEST(PlayerSettings, ResolvesNamesLabelsAndIndexes) {
+TEST(PlayerSettings, ResolvesNamesLabelsIndexesAndRamps) {
     struct Case {
         const char* assignment;
         uint32_t index;
         float value;
+        float endValue;
     };
     const Case cases[] = {
-        {"Levels=3", 0, 3.0f},        {"Levels=2", 0, 2.0f},       {"Levels=8", 0, 8.0f},
-        {"Render_Scale=50%", 1, 3.0f}, {"Render_Scale=2", 1, 2.0f}, {"Mode=B", 2, 10.0f},
-        {"Mode=1", 2, 10.0f},          {"Motion_Decay=0.5", 4, 0.5f},
+        {"Levels=3", 0, 3.0f, 3.0f},        {"Levels=2", 0, 2.0f, 2.0f},       {"Levels=8", 0, 8.0f, 8.0f},
+        {"Render_Scale=50%", 1, 3.0f, 3.0f}, {"Render_Scale=2", 1, 2.0f, 2.0f}, {"Mode=B", 2, 10.0f, 10.0f},
+        {"Mode=1", 2, 10.0f, 10.0f},          {"Motion_Decay=0.5", 4, 0.5f, 0.5f},
+        {"Levels=2:8", 0, 2.0f, 8.0f},        {"Motion_Decay=0.75:0.25", 4, 0.75f, 0.25f},
     };
     const PluginDescription plugin = samplePlugin();
     for (const Case& c : cases) {
@@ -78,6 +80,9 @@ TEST(PlayerSettings, ResolvesNamesLabelsAndIndexes) {
         ASSERT_TRUE(setting) << error;
         EXPECT_EQ(setting->index, c.index);
         EXPECT_EQ(setting->value, c.value);
+        EXPECT_EQ(setting->endValue, c.endValue);
+        EXPECT_EQ(setting->at(0.0), c.value);
+        EXPECT_EQ(setting->at(1.0), c.endValue);
     }
 }
 
@@ -92,6 +97,9 @@ TEST(PlayerSettings, ExplainsWhatIsWrong) {
         {"Levels=9", "Levels takes values from 2 to 8, got 9"},
         {"Levels=1.99", "Levels takes values from 2 to 8, got 1.99"},
         {"Levels=abc", "'abc' is not a number (for Levels)"},
+        {"Levels=2:9", "Levels takes values from 2 to 8, got 9"},
+        {"Levels=2:", "'' is not a number (for Levels)"},
+        {"Mode=A:B", "'A:B' is not an option of Mode"},
         {"Levels=", "'' is not a number (for Levels)"},
         {"Render_Scale=40%", "'40%' is not an option of Render_Scale; choose one of \"Auto\"=0, \"Full\"=1, \"75%\"=2, \"50%\"=3, or an index 0..3"},
         {"Render_Scale=4", "'4' is not an option of Render_Scale"},

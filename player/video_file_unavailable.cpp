@@ -1,0 +1,19 @@
+#include "player/video_file.h"
+
+namespace fx::player {
+
+bool videoFilesSupported() { return false; }
+
+std::unique_ptr<FrameSource> openVideoSource(const std::string& path, std::string& error) {
+    error = "cannot read '" + path + "': this ffgl-render was built without FFmpeg and reads .png pictures and "
+            "sequences only";
+    return nullptr;
+}
+
+std::unique_ptr<FrameSink> openVideoSink(OutputFormat, const std::string& path, const std::string&, int, int,
+                                         FrameRate, std::string& error) {
+    error = "cannot write '" + path + "': this ffgl-render was built without FFmpeg";
+    return nullptr;
+}
+
+}  // namespace fx::player

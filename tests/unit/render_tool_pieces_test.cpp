@@ -1,0 +1,108 @@
+// The CPU pieces of ffgl-render: progress lines against an injected clock, which frames a
+// contact sheet picks, and sequence patterns.
+#include "player/sequence_pattern.h"
+#include "tools/contact_sheet.h"
+#include "tools/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the progress report writes while the clock reads the given seconds, frame by frame.
+std::string progressText(bool inPlace, const std::vector<double>& clockAtFrames) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    size_t tick = 0;
+    double now = 0.0;
+    {
+        fx::tools::Progress progress(out, inPlace, static_cast<int>(clockAtFrames.size()), [&] { return now; });
+        for (; tick < clockAtFrames.size(); ++tick) {
+            now = clockAtFrames[tick];
+            progress.frameDone(static_cast<int>(tick) + 1);
+        }
+        progress.finish("decoding 1.0 s");
+    }
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+TEST(RenderToolProgress, LogLinesAtMostOnceASecondTerminalLineInPlace) {
+    // 6 frames, one every 0.5 s: a log gets a line at 1 s and 2 s, then the closing line.
+    const std::vector<double> clock = {0.5, 1.0, 1.5, 2.0, 2.5, 3.0};
+    EXPECT_EQ(progressText(false, clock),
+              "frame 2/6  2.0 fps  0:02 left\n"
+              "frame 4/6  2.0 fps  0:01 left\n"
+              "6 frames in 0:03 (2.0 fps): decoding 1.0 s\n");
+    // A terminal redraws one line (padded over the longer one before it) and ends it.
+    const std::string terminal = progressText(true, {0.5, 1.0, 1.5});
+    EXPECT_EQ(terminal, "\rframe 1/3  2.0 fps  0:01 left\rframe 2/3  2.0 fps  0:01 left"
+                        "\r3 frames in 0:02 (2.0 fps): decoding 1.0 s\n");
+    EXPECT_EQ(fx::tools::Progress::formatDuration(3723.4), "1:02:03");
+}
+
+TEST(RenderToolContactSheet, PicksEvenlySpacedFramesFirstAndLastIncluded) {
+    struct Case {
+        int columns, rows, total;
+        std::vector<int> framesInCells;
+    };
+    const Case cases[] = {
+        {3, 2, 10, {0, 2, 4, 5, 7, 9}},
+        {2, 2, 4, {0, 1, 2, 3}},
+        {2, 2, 3, {0, 1, 2}},  // fewer frames than cells: the last cell stays empty
+        {1, 1, 5, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " of " + std::to_string(c.total));
+        const fx::tools::ContactSheet sheet(c.columns, c.rows, c.total, 8, 4);
+        std::vector<int> framesInCells;
+        for (int frame = 0; frame < c.total; ++frame) {
+            if (const std::optional<int> cell = sheet.cellOf(frame)) {
+                EXPECT_EQ(*cell, static_cast<int>(framesInCells.size()));
+                framesInCells.push_back(frame);
+            }
+        }
+        EXPECT_EQ(framesInCells, c.framesInCells);
+    }
+    int columns = 0, rows = 0;
+    EXPECT_TRUE(fx::tools::ContactSheet::parseGrid("4x3", columns, rows));
+    EXPECT_EQ(columns * 10 + rows, 43);
+    for (const char* bad : {"4", "4x", "0x3", "4x3x", "65x1", "4*3"})
+        EXPECT_FALSE(fx::tools::ContactSheet::parseGrid(bad, columns, rows)) << bad;
+}
+
+TEST(RenderToolContactSheet, CellsAverageByAlphaSoTransparentColourDoesNotBleed) {
+    // Opaque red beside transparent green, twice as wide as a cell: each cell pixel takes one of each.
+    const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 0};
+    fx::player::Image wide(2 * fx::tools::ContactSheet::kMaxCellWidth, 1);
+    for (int x = 0; x < wide.width; ++x) std::copy_n(&pixels[(x % 2) * 4], 4, wide.pixel(x, 0));
+    fx::tools::ContactSheet halved(1, 1, 1, wide.width, wide.height);
+    halved.place(0, wide);
+    const uint8_t* cell = halved.picture().pixel(0, 0);
+    EXPECT_EQ(std::vector<int>(cell, cell + 4), (std::vector<int>{255, 0, 0, 128}));
+}
+
+TEST(RenderToolSequencePattern, ParsesOneFrameNumberAndFormatsPaths) {
+    std::string error;
+    const auto pattern = fx::player::SequencePattern::parse("out/100%%_%04d.png", error);
+    ASSERT_TRUE(pattern) << error;
+    EXPECT_EQ(pattern->path(7), "out/100%_0007.png");
+    EXPECT_EQ(pattern->path(12345), "out/100%_12345.png");
+    EXPECT_EQ(fx::player::SequencePattern::parse("f%d.png", error)->path(3), "f3.png");
+    for (const char* bad : {"out.png", "%d%d.png", "%s.png", "%4d.png", "%0d.png", "100%%.png"}) {
+        EXPECT_FALSE(fx::player::SequencePattern::parse(bad, error)) << bad;
+        EXPECT_NE(error.find("frame"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(fx::player::SequencePattern::looksLikePattern("a/%03d.png"));
+    EXPECT_FALSE(fx::player::SequencePattern::looksLikePattern("100%%.png"));
+}
+
+}  // namespace
