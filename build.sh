@@ -33,6 +33,7 @@ WINEPREFIX_DIR=build/windows/wineprefix   # about 0.7 GB: removed after every ru
 # steps: both run the same shaders on the same software renderer.
 PICTURE_TOLERANCE=2
 DEMO_OUT=out/demo
+COMPARE_INPUT=build/windows/compare/input  # a PNG sequence made by the Linux build
 
 # Software GL held to 4.1 core, for the tests and for every run of a module.
 export MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410 LIBGL_ALWAYS_SOFTWARE=1
@@ -173,14 +174,16 @@ remove_wine_prefix() {
   rm -rf "${ROOT:?}/$WINEPREFIX_DIR"
 }
 
-# Prints each argument on its own line, the words MODULE and OUT replaced by $1 and $2.
+# Prints each argument on its own line, the words MODULE, OUT and IN (alone or starting a
+# path, as in OUT/%04d.png) replaced by $1, $2 and $3.
 with_paths() {
-  local module=$1 out=$2 arg
-  shift 2
+  local module=$1 out=$2 in=$3 arg
+  shift 3
   for arg in "$@"; do
     case "$arg" in
       MODULE) printf '%s\n' "$module" ;;
-      OUT) printf '%s\n' "$out" ;;
+      OUT|OUT/*) printf '%s\n' "$out${arg#OUT}" ;;
+      IN|IN/*) printf '%s\n' "$in${arg#IN}" ;;
       *) printf '%s\n' "$arg" ;;
     esac
   done
@@ -189,7 +192,7 @@ with_paths() {
 # Runs one ffgl-render request through the Linux module and, under Wine, through the
 # Windows DLL. Both must print the same text (line ends normalised) and write the same
 # pictures, each channel within PICTURE_TOLERANCE. Among the arguments, MODULE stands
-# for the module's path and OUT for an empty output folder.
+# for the module's path, OUT for an empty output folder and IN for COMPARE_INPUT.
 compare_with_linux() {
   local name=$1
   shift
@@ -197,8 +200,9 @@ compare_with_linux() {
   local dir=build/windows/compare/$name linux_args windows_args picture
   rm -rf "$dir"
   mkdir -p "$dir/linux" "$dir/windows"
-  mapfile -t linux_args < <(with_paths "$LINUX_MODULE" "$dir/linux" "$@")
-  mapfile -t windows_args < <(with_paths "$(wine_path "$WINDOWS_DLL")" "$(wine_path "$dir/windows")" "$@")
+  mapfile -t linux_args < <(with_paths "$LINUX_MODULE" "$dir/linux" "$COMPARE_INPUT" "$@")
+  mapfile -t windows_args < <(with_paths "$(wine_path "$WINDOWS_DLL")" "$(wine_path "$dir/windows")" \
+                              "$(wine_path "$COMPARE_INPUT")" "$@")
   "$LINUX_RENDER" "${linux_args[@]}" | tr -d '\r' >"$dir/linux.txt" ||
     die "ffgl-render failed on Linux"
   run_under_wine "$WINDOWS_RENDER" "${windows_args[@]}" | tr -d '\r' >"$dir/windows.txt" ||
@@ -214,6 +218,34 @@ compare_with_linux() {
     python3 scripts/compare_png.py "$picture" "$dir/windows/${picture##*/}" "$PICTURE_TOLERANCE" ||
       die "Windows and Linux pictures differ: ${picture##*/}"
   done
+}
+
+# The Windows build has no FFmpeg: PNG sequences in and out (with a ramp and a contact
+# sheet) must match the Linux build, a second run must replace the files of the first, and
+# a video output must be refused as a usage error without leaving a file.
+check_windows_sequences() {
+  step "PNG sequence made by the Linux build: $COMPARE_INPUT"
+  rm -rf "$COMPARE_INPUT"
+  mkdir -p "$COMPARE_INPUT"
+  "$LINUX_RENDER" "$LINUX_MODULE" --demo "$COMPARE_INPUT/demo" --size 160x90 --frames 6 \
+    -o "$COMPARE_INPUT/%04d.png" --quiet
+  local sequence=(MODULE -i IN/%04d.png -o OUT/%04d.png --set Levels=2:8 --sheet 3x2 OUT/sheet.png)
+  compare_with_linux sequence "${sequence[@]}"
+  local windows_args out
+  out=$(wine_path build/windows/compare/sequence/windows)
+  mapfile -t windows_args < <(with_paths "$(wine_path "$WINDOWS_DLL")" "$out" "$(wine_path "$COMPARE_INPUT")" \
+                              "${sequence[@]}" --quiet)
+  step "Windows: the same render again over its own files"
+  run_under_wine "$WINDOWS_RENDER" "${windows_args[@]}" || die "ffgl-render.exe cannot replace its own output"
+  [[ -z "$(find build/windows/compare/sequence/windows -name '*.partial')" ]] ||
+    die "ffgl-render.exe left temporary files behind"
+  step "Windows: a video output is refused with exit status 2"
+  local rc=0
+  run_under_wine "$WINDOWS_RENDER" "$(wine_path "$WINDOWS_DLL")" -i "$(wine_path "$COMPARE_INPUT")/%04d.png" \
+    -o "$out/clip.mp4" || rc=$?
+  ((rc == 2)) || die "ffgl-render.exe answered a .mp4 output with exit status $rc, not 2"
+  [[ ! -e build/windows/compare/sequence/windows/clip.mp4 ]] || die "ffgl-render.exe wrote clip.mp4"
+  echo "refused"
 }
 
 # --- commands -----------------------------------------------------------------
@@ -244,6 +276,7 @@ cmd_windows() {
   compare_with_linux features MODULE --demo OUT --frames 8 --set Levels=6 --set Volume_3D=0.6 \
     --set Studio_3D=0.5 --set Motion_Mode=Motion --set Scope=Person --set Material=Auto \
     --set Render_Scale=50%
+  check_windows_sequences
   remove_wine_prefix
   trap - EXIT
 }

@@ -503,7 +503,20 @@ bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& set
     return true;
 }
 
+// A render runs slower or faster than real time. Effects of this project follow the wall
+// clock unless FX_DEMO_CLOCK is set, and then the host's time: set it (keeping a value the
+// user gave) before the module is loaded, so a render follows the input's frame times and
+// gives the same pictures on every run.
+void followHostTime() {
+#ifdef _WIN32
+    if (!std::getenv("FX_DEMO_CLOCK")) _putenv_s("FX_DEMO_CLOCK", "1");
+#else
+    setenv("FX_DEMO_CLOCK", "1", 0);
+#endif
+}
+
 int runRender(const Options& options) {
+    followHostTime();
     LoadedPlugin plugin;
     std::string error;
     if (!plugin.open(options.module, error)) return fail(error);
