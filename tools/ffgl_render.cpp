@@ -534,16 +534,6 @@ int runRender(const Options& options) {
     return renderFrames(plugin.host(), settings, *source, options, error) ? 0 : fail(error);
 }
 
-// Effects of the family take their `time` from the host's time instead of the wall clock when
-// this is set: renders then depend on the frame times the tool sends, not on how long they take.
-void followHostTime() {
-#ifdef _WIN32
-    if (std::getenv("FX_DEMO_CLOCK") == nullptr) _putenv_s("FX_DEMO_CLOCK", "1");
-#else
-    setenv("FX_DEMO_CLOCK", "1", 0);
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -551,7 +541,6 @@ int main(int argc, char** argv) {
     // Plain "\n" line ends, so the --info text is byte-identical to the Linux one.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    followHostTime();
     Options options;
     std::string error;
     if (!parseArguments(argc, argv, options, error)) {
