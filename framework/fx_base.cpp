@@ -104,26 +104,36 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
         return FF_FAIL;
     const fx::FieldSettings settings = readFieldSettings();
     const fx::Viewport host = fx::Viewport::current();
+    performance.beginFrame();
     const int renderScaleOption = static_cast<int>(std::lround(paramValue("Render_Scale", fx::RenderScaleAuto)));
     const fx::FrameGeometry geometry = fx::frameGeometry(host.width, host.height, renderScaleOption, genericInertia);
 
+    performance.startGroup(fx::PassGroup::Stab);
     const fx::FrameInput input = fields.runFullResolutionChain(*hostInput, frameInputOf(*hostInput), settings,
                                                                geometry, GetQuad());
+    performance.startGroup(fx::PassGroup::Fields);
     fields.runFieldPasses(input, settings, GetHostTime(), geometry, host, GetQuad());
     host.apply();
     afterFieldPasses();
+    performance.startGroup(fx::PassGroup::Hist);
+    performance.startGroup(fx::PassGroup::Pre);
+    performance.startGroup(fx::PassGroup::State);
 
+    performance.startGroup(fx::PassGroup::Main);
     fx::RenderTarget* sceneTarget = prepareDebris(geometry, host);
     fx::RenderTarget* scaledTarget = sceneTarget == nullptr && geometry.scaled()
                                          ? scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight)
                                          : nullptr;
     drawMainPass(input, geometry, sceneTarget != nullptr ? sceneTarget : scaledTarget);
+    performance.startGroup(fx::PassGroup::Blit);
     if (scaledTarget != nullptr)
         scaledOutput.blit(host, GetQuad());
+    performance.startGroup(fx::PassGroup::Debris);
     if (sceneTarget != nullptr)
         runDebris(host);
 
     glActiveTexture(GL_TEXTURE0);
+    performance.endFrame(host.width, host.height, geometry.scale);
     return FF_SUCCESS;
 }
 
@@ -179,4 +189,5 @@ void FXBase::Clean() {
     fields.release();
     scaledOutput.release();
     debris.release();
+    performance.release();
 }

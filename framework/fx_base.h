@@ -8,6 +8,7 @@
 #include "framework/debris/debris.h"
 #include "framework/fields/helper_fields.h"
 #include "framework/framework_params.h"
+#include "framework/perf/frame_performance.h"
 #include "framework/pipeline/frame_geometry.h"
 #include "framework/pipeline/scaled_output.h"
 #include "host/frame_clock.h"
@@ -63,4 +64,5 @@ private:
     fx::ScaledOutput scaledOutput;
     fx::Debris debris;
     fx::BeatClock beatClock;
+    fx::FramePerformance performance;
 };

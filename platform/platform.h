@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace fx::platform {
 
@@ -20,7 +22,30 @@ int64_t wallClockNanoseconds();
 // Nanoseconds of a steady clock, for timing.
 int64_t monotonicNanoseconds();
 
+// The local date and time now.
+std::tm localTimeNow();
+
 // The value of an environment variable; an empty value is a value.
 std::optional<std::string> environmentVariable(const char* name);
+
+// Paths are UTF-8 text. Windows converts them to UTF-16 for the file calls, or from the ANSI
+// code page when the text is not valid UTF-8.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The user's documents folder, without a trailing separator; empty when there is none.
+// Windows asks the shell (SHGetFolderPathW, looked up in shell32.dll at run time); POSIX uses
+// XDG_DOCUMENTS_DIR, else HOME followed by "/Documents".
+std::string documentsFolder();
+
+// A file-status call on the path succeeds.
+bool pathExists(const std::string& path);
+
+// Appends the bytes to the file, without newline translation, and closes it; false when the
+// file cannot be opened or written. Never creates a folder.
+bool appendToFile(const std::string& path, std::string_view bytes);
 
 }  // namespace fx::platform

@@ -1,9 +1,11 @@
-// POSIX side of platform.h: EGL for the context handle, the C++ clocks, getenv.
+// POSIX side of platform.h: EGL for the context handle, the C++ clocks, getenv, stdio.
 #include "platform/platform.h"
 
 #include <EGL/egl.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace fx::platform {
@@ -25,10 +27,36 @@ int64_t monotonicNanoseconds() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+std::tm localTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
 std::optional<std::string> environmentVariable(const char* name) {
     const char* value = name ? std::getenv(name) : nullptr;
     if (!value) return std::nullopt;
     return std::string(value);
+}
+
+std::string documentsFolder() {
+    const std::string documents = environmentVariable("XDG_DOCUMENTS_DIR").value_or("");
+    if (!documents.empty()) return documents;
+    const std::string home = environmentVariable("HOME").value_or("");
+    return home.empty() ? std::string() : home + "/Documents";
+}
+
+bool pathExists(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+}
+
+bool appendToFile(const std::string& path, std::string_view bytes) {
+    FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace fx::platform

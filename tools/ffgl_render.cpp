@@ -52,7 +52,12 @@ const char* kUsage =
     "         --frames N (a still: frames to render, default 1; a clip: render at most N)\n"
     "         --fps F (stills and sequences, default 30; a video keeps its own times)\n"
     "         --codec prores|hap|hap-alpha (.mov)   --sheet COLSxROWS SHEET.png (contact sheet)\n"
-    "         --quiet (no progress on stderr)\n";
+    "         --quiet (no progress on stderr)\n"
+    "         --pass-times (the plug-in prints its pass timer's figures every 30 frames)\n"
+    "         --perf-log (with --benchmark: measures again with the performance log on)\n";
+
+// The module looks at FX_PERF every 3 s and writes its first log line 5 s after logging starts.
+constexpr double kPerfLogSettleSeconds = 8.5;
 
 // Usage errors are found before any work starts; they exit with kUsageError.
 constexpr int kRunError = 1;
@@ -61,6 +66,8 @@ constexpr int kUsageError = 2;
 struct Options {
     bool info = false;
     bool benchmark = false;
+    bool passTimes = false;
+    bool perfLog = false;
     bool help = false;
     bool version = false;
     bool quiet = false;
@@ -110,6 +117,10 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
             return true;
         } else if (arg == "--benchmark") {
             options.benchmark = true;
+        } else if (arg == "--pass-times") {
+            options.passTimes = true;
+        } else if (arg == "--perf-log") {
+            options.perfLog = true;
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "--info") {
@@ -173,7 +184,17 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
         options.outputFormat = outputFormatFor(options.output, options.codec, error);
     else if (!options.codec.empty())
         error = "--codec needs a .mov output";
+    if (error.empty() && options.perfLog && !options.benchmark) error = "--perf-log needs --benchmark";
     return error.empty();
+}
+
+// Sets a variable in the process environment, where the module reads it.
+void setProcessVariable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 1);
+#endif
 }
 
 // One plug-in instance; de-instantiated on every way out, with its context current.
@@ -320,8 +341,15 @@ bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& 
         error = "the plug-in failed to process a frame";
         return false;
     }
-    const double plugin = fx::tools::medianFrameMilliseconds(
-        process, frames);
+    const double plugin = fx::tools::medianFrameMilliseconds(process, frames);
+    double withLog = 0.0;
+    if (options.perfLog && plugin >= 0.0) {
+        setProcessVariable("FX_PERF", "1");
+        const double settled = fx::tools::steadySeconds() + kPerfLogSettleSeconds;
+        bool processed = true;
+        while (processed && fx::tools::steadySeconds() < settled) processed = process();
+        withLog = processed ? fx::tools::medianFrameMilliseconds(process, frames) : -1.0;
+    }
     const double baseline = fx::tools::medianFrameMilliseconds(
         [&] {
             session.output->bind();
@@ -329,12 +357,15 @@ bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& 
             return true;
         },
         frames);
-    if (plugin < 0.0) {
+    if (plugin < 0.0 || withLog < 0.0) {
         error = "the plug-in failed to process a frame";
         return false;
     }
     std::printf("size: %dx%d\nframes: %d (median)\nplug-in: %.2f ms\ncopy pass: %.2f ms\nratio: %.2f\n",
                 options.width, options.height, frames, plugin, baseline, plugin / baseline);
+    if (options.perfLog)
+        std::printf("plug-in, performance log on: %.2f ms\nperformance log cost: %+.1f %%\n", withLog,
+                    (withLog / plugin - 1.0) * 100.0);
     return true;
 }
 
@@ -508,15 +539,13 @@ bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& set
 // user gave) before the module is loaded, so a render follows the input's frame times and
 // gives the same pictures on every run.
 void followHostTime() {
-#ifdef _WIN32
-    if (!std::getenv("FX_DEMO_CLOCK")) _putenv_s("FX_DEMO_CLOCK", "1");
-#else
-    setenv("FX_DEMO_CLOCK", "1", 0);
-#endif
+    if (!std::getenv("FX_DEMO_CLOCK")) setProcessVariable("FX_DEMO_CLOCK", "1");
 }
 
 int runRender(const Options& options) {
     followHostTime();
+    // Read by the module when it is loaded.
+    if (options.passTimes) setProcessVariable("FX_PASS_TIMES", "1");
     LoadedPlugin plugin;
     std::string error;
     if (!plugin.open(options.module, error)) return fail(error);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 using namespace fx::player;
 
@@ -145,4 +146,13 @@ TEST(PlayerRender, BenchmarkReportsThePluginAgainstACopyPassOfTheSameSize) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* line : {"size: 48x32\n", "frames: 3 (median)\n", "plug-in: ", "copy pass: ", "ratio: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << " missing in:\n" << run.output;
+}
+
+TEST(PlayerRender, PassTimesShowWhereTheFrameGoes) {
+    const ToolRun run =
+        runRenderTool(std::string(FX_MODULE_PATH) + " --benchmark --pass-times --size 48x32 --frames 30");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::regex line(R"(passes ms: stab [0-9.]+ fields [0-9.]+ hist [0-9.]+ pre [0-9.]+ state [0-9.]+)"
+                          R"( main [0-9.]+ blit [0-9.]+ debris [0-9.]+\n)");
+    EXPECT_TRUE(std::regex_search(run.output, line)) << run.output;
 }
