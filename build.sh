@@ -248,6 +248,39 @@ check_windows_sequences() {
   echo "refused"
 }
 
+# The performance log under Wine: a "perf_on" marker in the Wine user's Documents\KyvFX folder
+# switches it on, and perf.log there must get a line of the log's format. This runs the shell
+# lookup of the documents folder and the UTF-16 file calls for real. The pass timer's line is
+# checked on the way. Needs the prefix that the earlier runs made.
+check_perf_log_under_wine() {
+  step "Performance log and pass timer under Wine"
+  local documents=$ROOT/$WINEPREFIX_DIR/drive_c/users/$(id -un)/Documents
+  [[ -e "$documents" ]] || die "no Documents folder for the Wine user at $documents"
+  # Wine may link Documents to the Unix user's own folder: keep the test inside the prefix.
+  if [[ -L "$documents" ]]; then
+    rm "$documents"
+    mkdir "$documents"
+  fi
+  local dir=build/windows/compare/perf log=$documents/KyvFX/perf.log
+  rm -rf "$dir" "$documents/KyvFX"
+  mkdir -p "$dir" "$documents/KyvFX"
+  : >"$documents/KyvFX/perf_on"
+  run_under_wine "$WINDOWS_RENDER" "$(wine_path "$WINDOWS_DLL")" --benchmark --pass-times --perf-log \
+    --size 64x36 --frames 30 2>&1 | tr -d '\r' >"$dir/output.txt" ||
+    { cat "$dir/output.txt"; die "ffgl-render.exe failed under Wine"; }
+  local number='[ ]*-?[0-9]+\.[0-9]{2}' line_format
+  line_format="^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  "
+  line_format+=$(printf '%-16s  %5dx%-5d scale %3d%%' "Zade Kestrovane" 64 36 100)
+  line_format+="  [ ]*[0-9]+\.[0-9] fps  gpu $number ms \(max $number\)  cpu $number ms \(max $number\)$"
+  [[ -f "$log" ]] || die "no perf.log in the Wine user's Documents\\KyvFX folder"
+  grep -Eq "$line_format" "$log" || { cat "$log"; die "perf.log holds no line of the log's format"; }
+  echo "perf.log: $(grep -E "$line_format" "$log" | head -1)"
+  local pass_format='^passes ms: stab [0-9.]+ fields [0-9.]+ hist [0-9.]+ pre [0-9.]+ state [0-9.]+ main [0-9.]+ blit [0-9.]+ debris [0-9.]+$'
+  grep -Eq "$pass_format" "$dir/output.txt" || { cat "$dir/output.txt"; die "no pass-time line on stderr"; }
+  echo "stderr:   $(grep -E "$pass_format" "$dir/output.txt" | head -1)"
+  grep -E '^(plug-in|performance log)' "$dir/output.txt"
+}
+
 # --- commands -----------------------------------------------------------------
 
 cmd_demo() {
@@ -277,6 +310,7 @@ cmd_windows() {
     --set Studio_3D=0.5 --set Motion_Mode=Motion --set Scope=Person --set Material=Auto \
     --set Render_Scale=50%
   check_windows_sequences
+  check_perf_log_under_wine
   remove_wine_prefix
   trap - EXIT
 }
