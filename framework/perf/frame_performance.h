@@ -1,5 +1,5 @@
 // An instance's side of the performance instrumentation: its performance log and its hold on
-// the pass timer. Both are off by default and then cost one branch per call.
+// the pass timer. Both are off by default and then cost a clock read and a few branches a frame.
 #pragma once
 
 #include "framework/perf/pass_timer.h"
