@@ -202,7 +202,7 @@ EncoderChoice encoderFor(OutputFormat format) {
     switch (format) {
     case OutputFormat::H264: return {"libx264", AV_PIX_FMT_YUV420P, "mp4"};
     case OutputFormat::ProRes4444: return {"prores_ks", AV_PIX_FMT_YUVA444P10, "mov"};
-    case OutputFormat::Hap: return {"hap", AV_PIX_FMT_RGB0, "mov"};
+    case OutputFormat::Hap: return {"hap", AV_PIX_FMT_RGBA, "mov"};  // the encoder takes RGBA only
     default: return {"hap", AV_PIX_FMT_RGBA, "mov"};
     }
 }
@@ -247,7 +247,7 @@ public:
         c.time_base = {rate.denominator, rate.numerator};
         c.framerate = {rate.numerator, rate.denominator};
         c.thread_count = 0;
-        if (choice.pixelFormat != AV_PIX_FMT_RGBA && choice.pixelFormat != AV_PIX_FMT_RGB0) {
+        if (choice.pixelFormat != AV_PIX_FMT_RGBA) {
             c.colorspace = AVCOL_SPC_BT709;
             c.color_primaries = AVCOL_PRI_BT709;
             c.color_trc = AVCOL_TRC_BT709;

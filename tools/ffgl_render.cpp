@@ -1,8 +1,8 @@
 // ffgl-render: a headless FFGL 2 host on the command line.
 // Previews and batch renders of stills, PNG sequences and video files (see kUsage below).
 #include "benchmark.h"
-#include "demo_picture.h"
 #include "contact_sheet.h"
+#include "demo_picture.h"
 #include "player/description_text.h"
 #include "player/frame_sink.h"
 #include "player/frame_source.h"
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -377,6 +378,15 @@ bool stderrIsTerminal() {
 #endif
 }
 
+// Ctrl-C (or a polite kill) stops a render between frames, so the clean-up still removes what
+// was written; a second one ends the process at once.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void requestStop(int signalNumber) {
+    stopRequested = 1;
+    std::signal(signalNumber, SIG_DFL);
+}
+
 // Seconds spent in each stage of a render, for the closing progress line.
 struct StageTimes {
     double decoding = 0.0, effect = 0.0, encoding = 0.0;
@@ -498,7 +508,14 @@ bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& set
         progress = std::make_unique<fx::tools::Progress>(stderr, stderrIsTerminal(), total, fx::tools::steadySeconds);
     std::set<std::string> reported;
     Image result;
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
     for (int frame = 0; frame < total; ++frame) {
+        if (stopRequested) {
+            error = "interrupted at frame " + std::to_string(frame + 1) + " of " + std::to_string(total) +
+                    "; nothing written";
+            return false;
+        }
         if (frame > 0) {
             if (!StageTimes::timed(times.decoding, [&] { return source.read(picture, seconds, error); })) return false;
             if (!session.inputs[0]->replace(RenderSession::premultiplied(picture))) {

@@ -20,6 +20,10 @@ Progress::Progress(std::FILE* out, bool inPlace, int totalFrames, Clock clock)
     : out_(out), inPlace_(inPlace), total_(totalFrames), clock_(std::move(clock)), start_(clock_()),
       lastPrinted_(start_) {}
 
+Progress::~Progress() {
+    if (lastWidth_ > 0) std::fputc('\n', out_);
+}
+
 std::string Progress::formatDuration(double seconds) {
     const long total = std::lround(std::max(0.0, seconds));
     char text[32];
@@ -64,6 +68,7 @@ void Progress::finish(const std::string& breakdown) {
         std::fprintf(out_, "\r%-*s\n", static_cast<int>(lastWidth_), line.c_str());
     else
         std::fprintf(out_, "%s\n", line.c_str());
+    lastWidth_ = 0;
     std::fflush(out_);
 }
 

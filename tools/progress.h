@@ -14,6 +14,10 @@ public:
     using Clock = std::function<double()>;  // seconds, monotonic
 
     Progress(std::FILE* out, bool inPlace, int totalFrames, Clock clock);
+    // Ends a line left open in place, so an error after it starts on a line of its own.
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
 
     void frameDone(int framesDone);
     // The closing line: the whole render's time and `breakdown` (where the time went).

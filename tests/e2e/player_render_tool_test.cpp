@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -43,7 +44,9 @@ namespace {
 // Every failure names its problem on one line, exits with 2 for the command line and 1 at
 // run time, and leaves no output file behind, not even a partial one.
 TEST(PlayerRenderTool, EveryErrorIsOneActionableLineAndLeavesNoOutput) {
-    const std::filesystem::path directory = std::filesystem::temp_directory_path() / "player_render_tool_errors";
+    // Named after the process: other checkouts may run the same tests at the same time.
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("player_render_tool_errors_" + std::to_string(getpid()));
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory / "in");
     std::filesystem::create_directories(directory / "out");

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 using namespace fx::player;
 
@@ -17,8 +19,10 @@ namespace {
 
 const std::string kFixture = FX_FIXTURE_MODULE_PATH;
 
+// Named after the process too: other checkouts may run the same tests at the same time.
 std::filesystem::path scratchDirectory(const std::string& name) {
-    const std::filesystem::path directory = std::filesystem::temp_directory_path() / ("render_tool_media_" + name);
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("render_tool_media_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
     return directory;
@@ -78,20 +82,29 @@ TEST(RenderToolMedia, KeepsFrameCountSizeAndRateOfAClip) {
     struct Case {
         const char* rate;
         const char* output;
+        const char* options;
+        const char* codec;  // empty for the PNG sequence
     };
-    const Case cases[] = {{"12", "out.mp4"}, {"30000/1001", "out.mp4"}, {"12", "seq/%04d.png"}};
+    const Case cases[] = {
+        {"12", "out.mp4", "", "h264"},
+        {"30000/1001", "out.mp4", "", "h264"},
+        {"25", "out.mov", " --codec hap", "hap"},
+        {"12", "seq/%04d.png", "", ""},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.rate) + " " + c.output);
+        SCOPED_TRACE(std::string(c.rate) + " " + c.output + c.options);
         const std::filesystem::path directory = scratchDirectory("clip");
         std::filesystem::create_directories(directory / "seq");
         makeClip(directory / "in.mp4", "64x48", c.rate, 10);
         const ToolRun run = runRenderTool(kFixture + " -i " + (directory / "in.mp4").string() + " -o " +
-                                          (directory / c.output).string() + " --quiet");
+                                          (directory / c.output).string() + c.options + " --quiet");
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        if (std::string(c.output) == "out.mp4") {
-            const auto fields = probe(directory / "out.mp4");
-            EXPECT_EQ(fields.at("codec_name"), "h264");
-            EXPECT_EQ(fields.at("pix_fmt"), "yuv420p");
+        if (*c.codec) {
+            const auto fields = probe(directory / c.output);
+            EXPECT_EQ(fields.at("codec_name"), c.codec);
+            if (fields.at("codec_name") == "h264") {
+                EXPECT_EQ(fields.at("pix_fmt"), "yuv420p");
+            }
             EXPECT_EQ(fields.at("width"), "64");
             EXPECT_EQ(fields.at("height"), "48");
             const std::string rate = c.rate;
@@ -158,14 +171,16 @@ TEST(RenderToolMedia, HostTimeFollowsTheClipsFrameTimes) {
     const std::filesystem::path directory = scratchDirectory("time");
     std::filesystem::create_directories(directory / "out");
     makeClip(directory / "in.mp4", "16x16", "4", 4);
-    // --fps applies to stills and sequences only: the clip's 4 fps decide the times.
+    // --fps applies to stills and sequences only: the clip's 4 fps decide the times. --frames
+    // stops after the first three.
     const ToolRun run = runRenderTool(kFixture + " -i " + (directory / "in.mp4").string() + " -o " +
-                                      (directory / "out/%02d.png").string() + " --set Mode=Time --fps 30 --quiet");
+                                      (directory / "out/%02d.png").string() + " --set Mode=Time --fps 30 --frames 3 --quiet");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const int expected[] = {0, 64, 128, 191};
-    for (int frame = 1; frame <= 4; ++frame)
+    const int expected[] = {0, 64, 128};
+    for (int frame = 1; frame <= 3; ++frame)
         EXPECT_NEAR(greyOf(directory / "out" / ("0" + std::to_string(frame) + ".png")), expected[frame - 1], 1)
             << frame;
+    EXPECT_FALSE(std::filesystem::exists(directory / "out" / "04.png"));
 }
 
 TEST(RenderToolMedia, RampsReachTheirEndValueOnTheLastFrame) {
@@ -234,6 +249,47 @@ TEST(RenderToolMedia, ProgressGoesToStderrOnlyForMultiFrameWorkUnlessQuiet) {
             EXPECT_EQ(run.output, "");
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C in the middle of a render: the frames already written go again.
+TEST(RenderToolMedia, AnInterruptedRenderLeavesNoOutput) {
+    const std::filesystem::path directory = scratchDirectory("interrupt");
+    std::filesystem::create_directories(directory / "out");
+    std::string error;
+    ASSERT_TRUE(writePng((directory / "in.png").string(), alphaStripes(32, 16), error)) << error;
+    const std::string in = (directory / "in.png").string(), out = (directory / "out/%d.png").string();
+    int errorPipe[2];
+    ASSERT_EQ(pipe(errorPipe), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(errorPipe[1], STDERR_FILENO);
+        close(errorPipe[0]);
+        close(errorPipe[1]);
+        execl(FX_RENDER_TOOL, FX_RENDER_TOOL, FX_FIXTURE_MODULE_PATH, "-i", in.c_str(), "-o", out.c_str(), "--frames",
+              "1000000", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errorPipe[1]);
+    FILE* stderrOfChild = fdopen(errorPipe[0], "r");
+    // The first progress line (after a second of work) shows that frames are being written.
+    char line[512] = {};
+    const bool working = std::fgets(line, sizeof line, stderrOfChild) != nullptr;
+    kill(child, SIGINT);
+    std::string rest;
+    while (std::fgets(line, sizeof line, stderrOfChild)) rest += line;
+    std::fclose(stderrOfChild);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(working) << "no progress line";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(rest.find("ffgl-render: interrupted at frame "), std::string::npos) << rest;
+    EXPECT_TRUE(std::filesystem::is_empty(directory / "out"));
 }
 
 }  // namespace

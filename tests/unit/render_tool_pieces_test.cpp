@@ -15,7 +15,7 @@
 namespace {
 
 // What the progress report writes while the clock reads the given seconds, frame by frame.
-std::string progressText(bool inPlace, const std::vector<double>& clockAtFrames) {
+std::string progressText(bool inPlace, const std::vector<double>& clockAtFrames, bool finished = true) {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);
@@ -27,7 +27,7 @@ std::string progressText(bool inPlace, const std::vector<double>& clockAtFrames)
             now = clockAtFrames[tick];
             progress.frameDone(static_cast<int>(tick) + 1);
         }
-        progress.finish("decoding 1.0 s");
+        if (finished) progress.finish("decoding 1.0 s");
     }
     std::fclose(out);
     std::string text(buffer, size);
@@ -46,6 +46,9 @@ TEST(RenderToolProgress, LogLinesAtMostOnceASecondTerminalLineInPlace) {
     const std::string terminal = progressText(true, {0.5, 1.0, 1.5});
     EXPECT_EQ(terminal, "\rframe 1/3  2.0 fps  0:01 left\rframe 2/3  2.0 fps  0:01 left"
                         "\r3 frames in 0:02 (2.0 fps): decoding 1.0 s\n");
+    // A render that fails leaves the line ended, so its error starts a line of its own.
+    EXPECT_EQ(progressText(true, {0.5, 1.0, 1.5}, false),
+              "\rframe 1/3  2.0 fps  0:01 left\rframe 2/3  2.0 fps  0:01 left\n");
     EXPECT_EQ(fx::tools::Progress::formatDuration(3723.4), "1:02:03");
 }
 
