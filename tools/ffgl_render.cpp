@@ -58,7 +58,8 @@ const char* kUsage =
     "         --perf-log (with --benchmark: measures again with the performance log on)\n";
 
 // The module looks at FX_PERF every 3 s and writes its first log line 5 s after logging starts.
-constexpr double kPerfLogSettleSeconds = 8.5;
+constexpr double kPerfLogOnSeconds = 8.5;
+constexpr double kPerfLogOffSeconds = 3.5;
 
 // Usage errors are found before any work starts; they exit with kUsageError.
 constexpr int kRunError = 1;
@@ -195,6 +196,14 @@ void setProcessVariable(const char* name, const char* value) {
     _putenv_s(name, value);
 #else
     setenv(name, value, 1);
+#endif
+}
+
+void removeProcessVariable(const char* name) {
+#ifdef _WIN32
+    _putenv_s(name, "");  // an empty value removes it
+#else
+    unsetenv(name);
 #endif
 }
 
@@ -342,14 +351,23 @@ bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& 
         error = "the plug-in failed to process a frame";
         return false;
     }
+    // Untimed frames for `seconds`, then the median of timed ones.
+    auto timedAfter = [&](double seconds) {
+        const double until = fx::tools::steadySeconds() + seconds;
+        bool processed = true;
+        while (processed && fx::tools::steadySeconds() < until) processed = process();
+        return processed ? fx::tools::medianFrameMilliseconds(process, frames) : -1.0;
+    };
     const double plugin = fx::tools::medianFrameMilliseconds(process, frames);
+    // Off, on, off again: the log's cost is taken against both runs without it, so a drift of
+    // the machine's speed during the benchmark cancels out.
     double withLog = 0.0;
+    double afterLog = 0.0;
     if (options.perfLog && plugin >= 0.0) {
         setProcessVariable("FX_PERF", "1");
-        const double settled = fx::tools::steadySeconds() + kPerfLogSettleSeconds;
-        bool processed = true;
-        while (processed && fx::tools::steadySeconds() < settled) processed = process();
-        withLog = processed ? fx::tools::medianFrameMilliseconds(process, frames) : -1.0;
+        withLog = timedAfter(kPerfLogOnSeconds);
+        removeProcessVariable("FX_PERF");
+        afterLog = withLog >= 0.0 ? timedAfter(kPerfLogOffSeconds) : -1.0;
     }
     const double baseline = fx::tools::medianFrameMilliseconds(
         [&] {
@@ -358,15 +376,16 @@ bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& 
             return true;
         },
         frames);
-    if (plugin < 0.0 || withLog < 0.0) {
+    if (plugin < 0.0 || withLog < 0.0 || afterLog < 0.0) {
         error = "the plug-in failed to process a frame";
         return false;
     }
     std::printf("size: %dx%d\nframes: %d (median)\nplug-in: %.2f ms\ncopy pass: %.2f ms\nratio: %.2f\n",
                 options.width, options.height, frames, plugin, baseline, plugin / baseline);
     if (options.perfLog)
-        std::printf("plug-in, performance log on: %.2f ms\nperformance log cost: %+.1f %%\n", withLog,
-                    (withLog / plugin - 1.0) * 100.0);
+        std::printf("plug-in, performance log on: %.2f ms\nplug-in, performance log off again: %.2f ms\n"
+                    "performance log cost: %+.1f %%\n",
+                    withLog, afterLog, (2.0 * withLog / (plugin + afterLog) - 1.0) * 100.0);
     return true;
 }
 
