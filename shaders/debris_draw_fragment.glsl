@@ -14,7 +14,7 @@ void main()
 		{
 			int bit = findLSB( b );
 			b &= b - 1u;
-			addPiece( w * 32 + bit );
+			addPiece( w * 32 + bit, true );
 		}
 	}
 	fragColor = composeOutput();

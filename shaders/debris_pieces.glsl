@@ -3,12 +3,8 @@
 uniform sampler2D fxTex;     // the effect's picture at the working size
 uniform sampler2D atlasTex;  // 12 x 8 tiles, each piece's chip of the picture
 uniform float ptime;
-uniform float mLife;
 uniform float mTwinkle;
 uniform float mAdditive;
-uniform float mQuant;
-uniform float mFlutW;
-uniform int mShape;
 out vec4 fragColor;
 
 const vec3 Lk = vec3( -0.4472, 0.6202, 0.6202 );
@@ -54,7 +50,8 @@ vec4 atlasAt( int i, vec2 t )
 	return texture( atlasTex, ( tile + t ) / vec2( 12.0, 8.0 ) );
 }
 
-void addPiece( int i )
+// With cullByExtent the piece is skipped early where its extent shows it adds nothing.
+void addPiece( int i, bool cullByExtent )
 {
 	vec4 S0 = texelFetch( s0Tex, ivec2( i, 0 ), 0 );
 	vec4 S1 = texelFetch( s1Tex, ivec2( i, 0 ), 0 );
@@ -73,28 +70,26 @@ void addPiece( int i )
 	}
 	if( length( dp0 ) > pl.ext || S1.x <= 0.0 )
 		return;
+	Extent ex = extent( pl, S1, S2 );
+	if( cullByExtent && length( P - ex.centre ) > ex.radius )
+		return;
 
 	float life = S1.x;
-	float age = ( 1.0 - life ) * mLife;
+	float age = ex.age;
 	float ph = S2.y;
-	float endB = 1.0 - smoothstep( 0.0, 0.5, life );
-	float sz = pl.sz0 * ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + 0.35 * endB );
-
-	vec2 fl = vec2( mFlutA / max( mFlutW, 1e-3 ) * sin( mFlutW * age + ph ), 0.0 ) * pl.persp;
-	vec2 dp = dp0 - fl;
+	float endB = ex.endB;
+	float sz = ex.sz;
+	vec2 dp = dp0 - ex.fl;
+	float blurLen = ex.blurLen;
 
 	// Motion blur over one frame of shutter: squeezed along the travel.
-	float blurLen = pl.spd * lastDt * 0.5 / max( sz, 1e-4 );
 	if( pl.spd > 1e-4 && mShape != 3 && mShape != 6 )
 	{
 		vec2 e = pl.vP / pl.spd;
 		dp -= e * dot( dp, e ) * ( 1.0 - 1.0 / ( 1.0 + blurLen ) );
 	}
 	if( mQuant > 0.5 )
-	{
-		float q = max( sz, 0.004 );
-		dp = P - ( floor( pl.cp / q ) + 0.5 ) * q;
-	}
+		dp = P - ex.centre;  // the grid cell's centre
 
 	float ang = S1.z + ( mFlutW > 0.0 ? 0.7 * sin( mFlutW * age + ph * 1.3 ) : 0.0 );
 	float tilt = S3.z + ( mFlutW > 0.0 ? 0.9 * sin( mFlutW * 0.7 * age + ph ) : 0.0 );

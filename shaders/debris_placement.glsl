@@ -5,6 +5,10 @@ uniform float aspect;
 uniform float mStretch;
 uniform float mExpand;
 uniform float mFlutA;
+uniform float mFlutW;
+uniform float mLife;
+uniform float mQuant;
+uniform int mShape;
 
 const float DCAM = 2.0;  // camera distance, picture heights
 
@@ -29,4 +33,68 @@ Placement place( vec4 S0, vec4 S2, vec4 S3 )
 	p.sz0 = S2.x * p.persp;
 	p.ext = p.sz0 * ( 1.0 + mStretch * p.spd * 8.0 ) * ( 1.0 + mExpand ) * 1.7 + mFlutA * 0.2 + p.spd * lastDt * 1.5;
 	return p;
+}
+
+// What the drawing derives from a piece's life and speed, and a reach far tighter than `ext`:
+// beyond `radius` from `centre` every shape, with the blur it fades into, covers at most the
+// 0.001 that the drawing skips. Shape radii are in piece sizes.
+struct Extent
+{
+	float age;
+	float endB;      // 0 until the last half of the life, then rising to 1
+	float sz;
+	vec2 fl;         // flutter
+	float blurLen;
+	vec2 centre;
+	float radius;
+};
+
+float shapeRadius()
+{
+	if( mShape == 0 ) return 0.94;  // the wavy outline's largest radius
+	if( mShape == 1 ) return 0.82;
+	if( mShape == 2 ) return 1.09;  // tip, or the widest half-width beside the midrib
+	if( mShape == 4 ) return 1.95;  // where the three lobes fall below 0.0005
+	if( mShape == 7 ) return 1.0;
+	if( mShape == 8 ) return 0.99;  // corner of the 0.7 square
+	return 1e4;                     // the light's halo: only `ext` bounds it
+}
+
+Extent extent( Placement pl, vec4 S1, vec4 S2 )
+{
+	Extent x;
+	float life = S1.x;
+	float ph = S2.y;
+	x.age = ( 1.0 - life ) * mLife;
+	x.endB = 1.0 - smoothstep( 0.0, 0.5, life );
+	x.sz = pl.sz0 * ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + 0.35 * x.endB );
+	x.fl = vec2( mFlutA / max( mFlutW, 1e-3 ) * sin( mFlutW * x.age + ph ), 0.0 ) * pl.persp;
+	x.blurLen = pl.spd * lastDt * 0.5 / max( x.sz, 1e-4 );
+
+	// The end-of-life blob adds at most k * exp( -1.6 r^2 ); both it and the shape's own tail
+	// are held to 0.0005.
+	float k = 0.85 * 0.35 * x.endB * ( 1.0 - 0.85 * x.endB ) * smoothstep( 0.0, 0.3, life );
+	float rBlob = k > 0.0005 ? sqrt( log( k / 0.0005 ) / 1.6 ) : 0.0;
+	float r;
+	if( mQuant > 0.5 )
+	{
+		float q = max( x.sz, 0.004 );
+		x.centre = ( floor( pl.cp / q ) + 0.5 ) * q;
+		r = max( shapeRadius(), rBlob );
+	}
+	else
+	{
+		x.centre = pl.cp + x.fl;
+		if( mShape == 3 )
+			r = max( 1.0 + mStretch * pl.spd * 8.0 + x.blurLen, rBlob );
+		else if( mShape == 6 )
+		{
+			float len = 1.0 + mStretch * pl.spd * 14.0 + x.blurLen;
+			r = max( sqrt( len * len + 1.27 ), rBlob );  // |q.y| of 1.127 leaves exp( -6 q.y^2 ) at 0.0005
+		}
+		else
+			r = max( shapeRadius(), rBlob ) * ( 1.0 + x.blurLen );  // undoes the motion-blur squeeze
+	}
+	x.radius = r * x.sz * 1.01 + 1e-4;
+	return x;
 }

@@ -144,9 +144,7 @@ void Debris::bin(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
     binning.Set("tileSize", static_cast<float>(kBinTile));
     binning.Set("aspect", aspect());
     binning.Set("lastDt", frame.frameInterval);
-    binning.Set("mStretch", material.stretch);
-    binning.Set("mExpand", material.expand);
-    binning.Set("mFlutA", material.flutA);
+    setMaterialUniforms(binning, material, frame.collide);
     quad.Draw();
 }
 

@@ -15,13 +15,13 @@ namespace {
 using gputest::GpuTest;
 using reference::debris::Field;
 
-// Every piece for every pixel, in piece order.
+// Every piece for every pixel, in piece order, each skipped only where the reach test says.
 const char kReferenceMain[] =
     "void main()\n"
     "{\n"
     "\tbeginPixel();\n"
     "\tfor( int i = 0; i < 96; ++i )\n"
-    "\t\taddPiece( i );\n"
+    "\t\taddPiece( i, false );\n"
     "\tfragColor = composeOutput();\n"
     "}\n";
 
@@ -59,9 +59,19 @@ Field movingOutline() {
     return field;
 }
 
-// A few pieces placed where the binning has to be careful: on the floor, just above it, in
-// front of the picture, and one that is dead but sits where it would show.
+// A few pieces placed where the binning has to be careful: large ones in every phase of their
+// life, fast ones stretched by their speed, on the floor and just above it, in front of the
+// picture, and one that is dead but sits where it would show.
 void placeCarefulPieces(DebrisRig& rig) {
+    const float lives[] = {0.95f, 0.45f, 0.2f, 0.06f};
+    for (int k = 0; k < 10; ++k) {
+        Piece p;
+        p.x = 0.1f + 0.09f * k, p.y = 0.3f + 0.05f * (k % 4);
+        p.vx = (k % 3) * 0.9f, p.vy = (k % 2) * 0.7f - 0.2f;
+        p.life = lives[k % 4], p.grav = 0.5f, p.ang = 0.7f * k, p.spin = 1.0f, p.size = 0.06f + 0.01f * (k % 3);
+        p.seed = 9.7f * k, p.lifeS = 1.0f, p.z = (k % 3) * 0.7f - 0.5f, p.tilt = 0.5f * k, p.tspd = 1.0f;
+        rig.setPiece(70 + k, p);
+    }
     const float heights[] = {0.035f, 0.06f, 0.12f, 0.22f};
     for (int k = 0; k < 4; ++k) {
         Piece p;
