@@ -167,7 +167,8 @@ int FXBase::materialOption() const {
 fx::RenderTarget* FXBase::prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host) {
     if (materialOption() == fx::kMaterialNone || paramInRange("Debris", 0.0f) <= kDebrisOff)
         return nullptr;
-    return debris.prepare(geometry.workingWidth, geometry.workingHeight, host.width, host.height);
+    return debris.prepare(geometry.workingWidth, geometry.workingHeight, host.width, host.height,
+                          fx::materialRow(materialOption(), autoMaterialRow));
 }
 
 void FXBase::runDebris(const fx::Viewport& host) {
@@ -177,7 +178,6 @@ void FXBase::runDebris(const fx::Viewport& host) {
     frame.inertia = paramInRange("Inertia", 1.0f);
     frame.collide = paramInRange("Collide", 1.0f);
     frame.ground = paramInRange("Ground", 1.0f);
-    frame.materialRow = fx::materialRow(materialOption(), autoMaterialRow);
     frame.maskField = fields.mask().field().texture();
     frame.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
     frame.physField = fields.physics().field().texture();

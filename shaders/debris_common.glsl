@@ -1,4 +1,3 @@
-#version 410 core
 // The debris state: piece i is texel (i, 0) of each of the four state textures.
 uniform sampler2D s0Tex;  // pos.xy, vel.xy in uv
 uniform sampler2D s1Tex;  // life, grav, ang, spin

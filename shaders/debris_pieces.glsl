@@ -28,16 +28,12 @@ vec3 glowF = vec3( 0.0 );
 vec3 glowB = vec3( 0.0 );
 float floorShadow = 0.0;
 
-// The light around the pixel, read once per pixel and only for a piece that shows there.
-bool roomRead = false;
+// The light around the pixel, read once before its pieces.
 vec3 env;
 vec4 floorTexel;
 
 void readRoom()
 {
-	if( roomRead )
-		return;
-	roomRead = true;
 	vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) ) +
 	            texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
 	env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
@@ -61,13 +57,8 @@ void addPiece( int i, bool cullByExtent )
 	Placement pl = place( S0, S2, S3 );
 	vec2 dp0 = P - pl.cp;
 
-	float hgt = S0.y - 0.03;
-	if( hgt < 0.2 && uv.y < 0.08 )
-	{
-		vec2 sp = vec2( P.x - pl.cp.x, ( P.y - 0.03 ) * 5.0 );
-		floorShadow = max( floorShadow, exp( -dot( sp, sp ) / max( pl.sz0 * pl.sz0 * 2.0, 1e-6 ) ) *
-		                                    exp( -max( hgt, 0.0 ) * 12.0 ) * 0.5 * ( S1.x >= 0.001 ? 1.0 : 0.0 ) );
-	}
+	if( S0.y - 0.03 < 0.2 && uv.y < 0.08 )
+		floorShadow = max( floorShadow, floorShadowAt( P, pl, S0, S1 ) );
 	if( length( dp0 ) > pl.ext || S1.x <= 0.0 )
 		return;
 	Extent ex = extent( pl, S1, S2 );
@@ -83,7 +74,7 @@ void addPiece( int i, bool cullByExtent )
 	float blurLen = ex.blurLen;
 
 	// Motion blur over one frame of shutter: squeezed along the travel.
-	if( pl.spd > 1e-4 && mShape != 3 && mShape != 6 )
+	if( pl.spd > 1e-4 && pieceShape != 3 && pieceShape != 6 )
 	{
 		vec2 e = pl.vP / pl.spd;
 		dp -= e * dot( dp, e ) * ( 1.0 - 1.0 / ( 1.0 + blurLen ) );
@@ -94,7 +85,7 @@ void addPiece( int i, bool cullByExtent )
 	float ang = S1.z + ( mFlutW > 0.0 ? 0.7 * sin( mFlutW * age + ph * 1.3 ) : 0.0 );
 	float tilt = S3.z + ( mFlutW > 0.0 ? 0.9 * sin( mFlutW * 0.7 * age + ph ) : 0.0 );
 	float ct = cos( tilt );
-	float fore = max( abs( ct ), mShape == 2 ? 0.38 : 0.2 );  // foreshortened edge-on
+	float fore = max( abs( ct ), pieceShape == 2 ? 0.38 : 0.2 );  // foreshortened edge-on
 	float ca = cos( ang );
 	float sa = sin( ang );
 	vec2 l = vec2( ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y ) / sz;
@@ -106,7 +97,7 @@ void addPiece( int i, bool cullByExtent )
 	float thick = 0.0;  // how much of the side face shows
 	vec2 q = vec2( 0.0 );
 	float qr = 0.0;
-	if( mShape == 0 )
+	if( pieceShape == 0 )
 	{
 		float th = satan( lf.y, lf.x );
 		float rr = 0.72 + 0.14 * sin( 3.0 * th + ph ) + 0.08 * sin( 5.0 * th + ph * 1.7 );
@@ -114,7 +105,7 @@ void addPiece( int i, bool cullByExtent )
 		m = 1.0 - smoothstep( rr - 0.06, rr, r );
 		thick = smoothstep( rr - 0.12 - ( 1.0 - fore ) * 0.25, rr - 0.04, r ) * 0.35;
 	}
-	else if( mShape == 1 )
+	else if( pieceShape == 1 )
 	{
 		float nn = 3.0 + floor( fract( ph * 0.37 ) * 3.0 );
 		float th = satan( lf.y, lf.x ) + ph;
@@ -123,17 +114,17 @@ void addPiece( int i, bool cullByExtent )
 		m = 1.0 - smoothstep( 0.82 * rp - 0.03, 0.82 * rp, r );
 		thick = smoothstep( 0.82 * rp - 0.1 - ( 1.0 - fore ) * 0.35, 0.82 * rp - 0.02, r );
 	}
-	else if( mShape == 2 )
+	else if( pieceShape == 2 )
 	{
 		float w = 0.42 * pow( max( 1.0 - lf.y * lf.y, 0.0 ), 0.7 );
 		m = ( 1.0 - smoothstep( w - 0.05, w, abs( lf.x ) ) ) * ( abs( lf.y ) <= 1.0 ? 1.0 : 0.0 );
 		thick = smoothstep( w - 0.1, w - 0.02, abs( lf.x ) ) * 0.25;
 	}
-	else if( mShape == 3 || mShape == 6 )
+	else if( pieceShape == 3 || pieceShape == 6 )
 	{
-		vec2 e = pl.spd > 1e-4 ? pl.vP / pl.spd : ( mShape == 3 ? vec2( 0.0, -1.0 ) : vec2( 0.0, 1.0 ) );
+		vec2 e = pl.spd > 1e-4 ? pl.vP / pl.spd : ( pieceShape == 3 ? vec2( 0.0, -1.0 ) : vec2( 0.0, 1.0 ) );
 		q = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
-		if( mShape == 3 )
+		if( pieceShape == 3 )
 		{
 			q.x /= 1.0 + mStretch * pl.spd * 8.0 + blurLen;
 			qr = length( q );
@@ -147,7 +138,7 @@ void addPiece( int i, bool cullByExtent )
 			m *= mix( 1.0, 0.7 + 0.3 * sin( ptime * 30.0 + ph * 7.0 ), mTwinkle );
 		}
 	}
-	else if( mShape == 4 )
+	else if( pieceShape == 4 )
 	{
 		float rot = age * ( 0.6 + 0.4 * fract( ph ) );
 		vec2 o1 = 0.45 * vec2( cos( ph + rot ), sin( ph + rot ) );
@@ -156,7 +147,7 @@ void addPiece( int i, bool cullByExtent )
 		m = ( exp( -2.2 * r * r ) + 0.7 * exp( -3.0 * dot( l - o1, l - o1 ) ) + 0.6 * exp( -3.5 * dot( l - o2, l - o2 ) ) ) * 0.32;
 		m /= ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + mExpand * ( 1.0 - life ) );  // same mass, bigger area
 	}
-	else if( mShape == 5 )
+	else if( pieceShape == 5 )
 	{
 		float r = length( l );
 		float tw = 0.55 + 0.45 * sin( ptime * ( 14.0 + 10.0 * fract( ph ) ) + ph * 5.0 );
@@ -165,7 +156,7 @@ void addPiece( int i, bool cullByExtent )
 		    mix( 1.0, tw, mTwinkle );
 		m += 0.18 / ( 1.0 + dot( l, l ) * 10.0 );  // inverse-square halo
 	}
-	else if( mShape == 7 )
+	else if( pieceShape == 7 )
 	{
 		m = 1.0 - smoothstep( 0.7, 1.0, length( l ) );
 	}
@@ -196,23 +187,22 @@ void addPiece( int i, bool cullByExtent )
 	float emissive = 0.0;
 	vec4 c;
 	vec4 tileColour = atlasAt( i, vec2( 0.5 ) );
-	if( mShape == 0 || mShape == 2 )
+	if( pieceShape == 0 || pieceShape == 2 )
 	{
 		c = atlasAt( i, tuv );
-		if( mShape == 2 )
+		if( pieceShape == 2 )
 		{
 			c.rgb *= 0.85 + 0.3 * smoothstep( -0.4, 0.4, lf.x );
 			c.rgb += vec3( 0.12, 0.14, 0.05 ) * exp( -lf.x * lf.x * 90.0 ) * c.a;  // midrib
 		}
 	}
-	else if( mShape == 1 )
+	else if( pieceShape == 1 )
 	{
 		c = atlasAt( i, tuv );
 		c.rgb += 0.3 * thick * c.a;  // the polished cut edge catches light
 	}
-	else if( mShape == 3 )
+	else if( pieceShape == 3 )
 	{
-		readRoom();
 		vec3 body = unpm( tileColour, vec3( 0.6 ) );
 		vec3 nd = vec3( 0.9 * q, sqrt( max( 1.0 - qr * qr * 0.81, 0.0 ) ) );
 		float fr = pow( 1.0 - nd.z, 3.0 );
@@ -221,24 +211,24 @@ void addPiece( int i, bool cullByExtent )
 		col += 1.6 * pow( max( dot( reflect( -Lk, nd ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 50.0 );
 		c = vec4( col, 0.85 + 0.15 * fr );
 	}
-	else if( mShape == 4 )
+	else if( pieceShape == 4 )
 	{
 		c = vec4( unpm( atlasAt( i, clamp( l * 0.15 + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
 		emissive = mAdditive;
 	}
-	else if( mShape == 5 )
+	else if( pieceShape == 5 )
 	{
 		c = vec4( mix( unpm( tileColour, vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ) * 1.6, 1.0 );
 		emissive = 1.0;
 	}
-	else if( mShape == 6 )
+	else if( pieceShape == 6 )
 	{
 		float cool = smoothstep( 0.0, 1.0, age / max( mLife, 1e-3 ) );  // white, then orange, then red
 		c = vec4( mix( mix( unpm( tileColour, vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 ) * 1.8,
 		               vec3( 1.0, 0.35, 0.08 ), cool * 0.6 ), 1.0 );
 		emissive = 1.0;
 	}
-	else if( mShape == 7 )
+	else if( pieceShape == 7 )
 	{
 		c = vec4( unpm( tileColour, vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( fi, 3.0 ) ) ), 1.0 );
 	}
@@ -247,15 +237,14 @@ void addPiece( int i, bool cullByExtent )
 		c = atlasAt( i, clamp( dp / sz * 0.5 + 0.5, 0.02, 0.98 ) );
 	}
 
-	if( emissive < 0.5 && mShape != 3 )
+	if( emissive < 0.5 && pieceShape != 3 )
 	{
-		readRoom();
 		vec3 alb = unpm( c, vec3( 0.5 ) );
 		float nearFloor = exp( -max( S0.y - 0.03, 0.0 ) * 10.0 );
 		vec3 floorBounce = unpm( floorTexel, env ) * 0.25 * nearFloor;  // light bounced up from the floor
 		vec3 col = alb * ( 0.34 + 0.8 * dif ) * backside + env * alb * 0.45 + floorBounce * alb;
 		col = mix( col, col * 0.55, thick );  // the side face is in shade
-		if( mShape == 1 || mShape == 8 )
+		if( pieceShape == 1 || pieceShape == 8 )
 			col += 0.8 * pow( max( dot( reflect( -Lk, n ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 40.0 );
 		c = vec4( min( col, 1.0 ) * c.a, c.a );
 	}
@@ -279,9 +268,20 @@ void addPiece( int i, bool cullByExtent )
 		backAcc = c + backAcc * ( 1.0 - c.a );
 }
 
+// The floor shadow alone, for a piece that only shadows this pixel's tile.
+void addFloorShadow( int i )
+{
+	vec4 S0 = texelFetch( s0Tex, ivec2( i, 0 ), 0 );
+	vec4 S1 = texelFetch( s1Tex, ivec2( i, 0 ), 0 );
+	Placement pl = place( S0, texelFetch( s2Tex, ivec2( i, 0 ), 0 ), texelFetch( s3Tex, ivec2( i, 0 ), 0 ) );
+	if( S0.y - 0.03 < 0.2 && uv.y < 0.08 )
+		floorShadow = max( floorShadow, floorShadowAt( P, pl, S0, S1 ) );
+}
+
 void beginPixel()
 {
 	P = vec2( uv.x * aspect, uv.y );
+	readRoom();
 }
 
 // The effect's picture covers what is behind it; the result is always a valid premultiplied colour.

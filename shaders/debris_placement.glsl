@@ -9,6 +9,8 @@ uniform float mFlutW;
 uniform float mLife;
 uniform float mQuant;
 uniform int mShape;
+// pieceShape is defined in front of the program: mShape, or a constant for a program built
+// for one shape, which the software renderer runs much faster (it runs every branch).
 
 const float DCAM = 2.0;  // camera distance, picture heights
 
@@ -35,6 +37,16 @@ Placement place( vec4 S0, vec4 S2, vec4 S3 )
 	return p;
 }
 
+// The floor contact shadow of a living piece below 0.2 picture heights: largest of the shadows
+// in floorShadow. Below 0.0005 it cannot show.
+float floorShadowAt( vec2 P, Placement pl, vec4 S0, vec4 S1 )
+{
+	float hgt = S0.y - 0.03;
+	vec2 sp = vec2( P.x - pl.cp.x, ( P.y - 0.03 ) * 5.0 );
+	return exp( -dot( sp, sp ) / max( pl.sz0 * pl.sz0 * 2.0, 1e-6 ) ) * exp( -max( hgt, 0.0 ) * 12.0 ) * 0.5 *
+	       ( S1.x >= 0.001 ? 1.0 : 0.0 );
+}
+
 // What the drawing derives from a piece's life and speed, and a reach far tighter than `ext`:
 // beyond `radius` from `centre` every shape, with the blur it fades into, covers at most the
 // 0.001 that the drawing skips. Shape radii are in piece sizes.
@@ -51,12 +63,12 @@ struct Extent
 
 float shapeRadius()
 {
-	if( mShape == 0 ) return 0.94;  // the wavy outline's largest radius
-	if( mShape == 1 ) return 0.82;
-	if( mShape == 2 ) return 1.09;  // tip, or the widest half-width beside the midrib
-	if( mShape == 4 ) return 1.95;  // where the three lobes fall below 0.0005
-	if( mShape == 7 ) return 1.0;
-	if( mShape == 8 ) return 0.99;  // corner of the 0.7 square
+	if( pieceShape == 0 ) return 0.94;  // the wavy outline's largest radius
+	if( pieceShape == 1 ) return 0.82;
+	if( pieceShape == 2 ) return 1.09;  // tip, or the widest half-width beside the midrib
+	if( pieceShape == 4 ) return 1.95;  // where the three lobes fall below 0.0005
+	if( pieceShape == 7 ) return 1.0;
+	if( pieceShape == 8 ) return 0.99;  // corner of the 0.7 square
 	return 1e4;                     // the light's halo: only `ext` bounds it
 }
 
@@ -85,9 +97,9 @@ Extent extent( Placement pl, vec4 S1, vec4 S2 )
 	else
 	{
 		x.centre = pl.cp + x.fl;
-		if( mShape == 3 )
+		if( pieceShape == 3 )
 			r = max( 1.0 + mStretch * pl.spd * 8.0 + x.blurLen, rBlob );
-		else if( mShape == 6 )
+		else if( pieceShape == 6 )
 		{
 			float len = 1.0 + mStretch * pl.spd * 14.0 + x.blurLen;
 			r = max( sqrt( len * len + 1.27 ), rBlob );  // |q.y| of 1.127 leaves exp( -6 q.y^2 ) at 0.0005

@@ -1,5 +1,7 @@
 #include "framework/debris/debris.h"
 
+#include <algorithm>
+
 #include "ffgl/ex/scoped_bindings.h"
 #include "framework/debris/material_table.h"
 #include "framework/gpu/framework_program.h"
@@ -18,46 +20,67 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     return text;
 }
 
+// pieceShape: a constant, or the material's shape uniform.
+std::string withShape(const std::string& text, const std::string& shape) {
+    return "#version 410 core\n#define pieceShape " + shape + "\n" + text;
+}
+
 }  // namespace
 
 DebrisPrograms DebrisPrograms::standard() {
     using namespace shaders;
     return {joined({debris_common, debris_simulation_fragment}),
             joined({debris_common, debris_placement, debris_pieces, debris_draw_fragment}),
+            joined({debris_common, debris_placement, debris_pieces, debris_compose_fragment}),
             joined({debris_common, debris_placement, debris_bin_fragment}),
             joined({debris_common, debris_capture_fragment})};
 }
 
-bool Debris::ensurePrograms() {
-    if (simulation.IsReady())
+bool Debris::ensurePrograms(int shape) {
+    if (simulation.IsReady() && drawing[shape].IsReady())
         return true;
     if (buildFailed)
         return false;
-    if (buildFrameworkProgram(simulation, texts.simulation) && buildFrameworkProgram(drawing, texts.drawing) &&
-        buildFrameworkProgram(binning, texts.binning) && buildFrameworkProgram(capturing, texts.capture))
+    if (buildPrograms(shape))
         return true;
     releasePrograms();
     buildFailed = true;
     return false;
 }
 
+bool Debris::buildPrograms(int shape) {
+    const std::string generic = "mShape";
+    const std::string drawn = texts.genericDrawing ? generic : std::to_string(shape);
+    if (!simulation.IsReady() &&
+        !(buildFrameworkProgram(simulation, withShape(texts.simulation, generic)) &&
+          buildFrameworkProgram(composing, withShape(texts.composing, generic)) &&
+          buildFrameworkProgram(binning, withShape(texts.binning, generic)) &&
+          buildFrameworkProgram(capturing, withShape(texts.capture, generic))))
+        return false;
+    return drawing[shape].IsReady() || buildFrameworkProgram(drawing[shape], withShape(texts.drawing, drawn));
+}
+
 void Debris::releasePrograms() {
     simulation.FreeGLResources();
-    drawing.FreeGLResources();
+    for (ffglex::FFGLShader& program : drawing) program.FreeGLResources();
+    composing.FreeGLResources();
     binning.FreeGLResources();
     capturing.FreeGLResources();
 }
 
-RenderTarget* Debris::prepare(int workingWidth, int workingHeight, int outputWidth, int outputHeight) {
+RenderTarget* Debris::prepare(int workingWidth, int workingHeight, int outputWidth, int outputHeight,
+                              int materialRow) {
     if (workingWidth <= 0 || workingHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
         return nullptr;
-    if (!ensurePrograms() || !TargetPool::shared().acquire(scene, workingWidth, workingHeight))
+    row = std::clamp(materialRow, 0, kMaterialCount - 1);
+    if (!ensurePrograms(materialAt(row).shape) || !TargetPool::shared().acquire(scene, workingWidth, workingHeight))
         return nullptr;
+    // Reach bits below, shadow bits above.
     const int tilesX = tilesFor(outputWidth);
     const int tilesY = tilesFor(outputHeight);
-    if (bins.width() != tilesX || bins.height() != tilesY) {
+    if (bins.width() != tilesX || bins.height() != 2 * tilesY) {
         bins.release();
-        if (!bins.create(tilesX, tilesY, TargetFormat::RGBA32UI))
+        if (!bins.create(tilesX, 2 * tilesY, TargetFormat::RGBA32UI))
             return nullptr;
     }
     // The state and atlas never change size: a new working size keeps every piece.
@@ -82,7 +105,7 @@ void Debris::run(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
 }
 
 void Debris::simulate(const DebrisFrame& frame, float seed, ffglex::FFGLScreenQuad& quad) {
-    const Material& material = materialAt(frame.materialRow);
+    const Material& material = materialAt(row);
     const bool useMotion = frame.motionField != 0;
     ScopedViewport viewport(0, 0, kPieceCount, 1);
     ffglex::ScopedShaderBinding program(simulation.GetGLID());
@@ -128,7 +151,7 @@ void Debris::capture(ffglex::FFGLScreenQuad& quad) {
 }
 
 void Debris::bin(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
-    const Material& material = materialAt(frame.materialRow);
+    const Material& material = materialAt(row);
     ScopedViewport viewport(0, 0, bins.width(), bins.height());
     ffglex::ScopedFBOBinding target(bins.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
     ffglex::ScopedShaderBinding program(binning.GetGLID());
@@ -142,6 +165,7 @@ void Debris::bin(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
     binning.Set("s3Tex", 3);
     binning.Set("outputSize", static_cast<float>(frame.host.width), static_cast<float>(frame.host.height));
     binning.Set("tileSize", static_cast<float>(kBinTile));
+    binning.Set("tileRows", static_cast<float>(bins.height() / 2));
     binning.Set("aspect", aspect());
     binning.Set("lastDt", frame.frameInterval);
     setMaterialUniforms(binning, material, frame.collide);
@@ -149,9 +173,8 @@ void Debris::bin(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
 }
 
 void Debris::draw(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
-    const Material& material = materialAt(frame.materialRow);
+    const Material& material = materialAt(row);
     frame.host.apply();
-    ffglex::ScopedShaderBinding program(drawing.GetGLID());
     ScopedTextures textures{{0, scene.target()->texture()},
                             {1, state.currentAtlas().texture()},
                             {2, state.current(0).texture()},
@@ -159,15 +182,20 @@ void Debris::draw(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
                             {4, state.current(2).texture()},
                             {5, state.current(3).texture()},
                             {6, bins.texture()}};
-    const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "binTex"};
-    for (int unit = 0; unit < 7; ++unit) drawing.Set(samplers[unit], unit);
-    drawing.Set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y));
-    drawing.Set("tileSize", static_cast<float>(kBinTile));
-    drawing.Set("lastDt", frame.frameInterval);
-    drawing.Set("aspect", aspect());
-    drawing.Set("ptime", clock.seconds());
-    setMaterialUniforms(drawing, material, frame.collide);
-    quad.Draw();
+    // Every pixel without its pieces first, then the tiles that have pieces over it.
+    for (ffglex::FFGLShader* program : {&composing, &drawing[material.shape]}) {
+        ffglex::ScopedShaderBinding binding(program->GetGLID());
+        const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "binTex"};
+        for (int unit = 0; unit < 7; ++unit) program->Set(samplers[unit], unit);
+        program->Set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y));
+        program->Set("tileSize", static_cast<float>(kBinTile));
+        program->Set("tileRows", static_cast<float>(bins.height() / 2));
+        program->Set("lastDt", frame.frameInterval);
+        program->Set("aspect", aspect());
+        program->Set("ptime", clock.seconds());
+        setMaterialUniforms(*program, material, frame.collide);
+        quad.Draw();
+    }
 }
 
 void Debris::release() {

@@ -14,12 +14,16 @@
 
 namespace fx {
 
-// The fragment texts of the debris programs, each complete.
+// The fragment texts of the debris programs, each without its "#version" line and the
+// definition of pieceShape in front of it.
 struct DebrisPrograms {
     std::string simulation;
     std::string drawing;
+    std::string composing;  // the drawing of tiles without pieces
     std::string binning;
     std::string capture;
+    // The drawing is built once per shape, with the shape a constant, unless it is generic.
+    bool genericDrawing = false;
 
     static DebrisPrograms standard();
 };
@@ -31,7 +35,6 @@ struct DebrisFrame {
     float inertia = 1.0f;  // "Inertia"
     float collide = 1.0f;  // "Collide"
     float ground = 1.0f;   // "Ground"
-    int materialRow = 0;
     GLuint maskField = 0;
     GLuint motionField = 0;  // 0 when the effect has no motion field
     GLuint physField = 0;
@@ -46,9 +49,9 @@ public:
     Debris() : Debris(DebrisPrograms::standard()) {}
     explicit Debris(DebrisPrograms texts) : texts(std::move(texts)) {}
 
-    // Makes what the working size and the output need; the scene target to draw the main pass
-    // into, or nullptr when this frame goes without debris.
-    RenderTarget* prepare(int workingWidth, int workingHeight, int outputWidth, int outputHeight);
+    // Makes what the working size, the output and the material row need; the scene target to
+    // draw the main pass into, or nullptr when this frame goes without debris.
+    RenderTarget* prepare(int workingWidth, int workingHeight, int outputWidth, int outputHeight, int materialRow);
 
     // After the main pass has drawn into the scene target: simulation, capture, binning and
     // the drawing into the host's framebuffer, with the host viewport.
@@ -58,11 +61,14 @@ public:
 
     bool unavailable() const { return buildFailed; }
     bool hasResources() const { return simulation.IsReady() || state.exists() || !scene.empty(); }
+
+    static constexpr int kShapes = 9;
     // The states and atlas, for tests that read the pieces.
     const DebrisState& pieces() const { return state; }
 
 private:
-    bool ensurePrograms();
+    bool ensurePrograms(int shape);
+    bool buildPrograms(int shape);
     void releasePrograms();
     void simulate(const DebrisFrame& frame, float seed, ffglex::FFGLScreenQuad& quad);
     void capture(ffglex::FFGLScreenQuad& quad);
@@ -72,9 +78,11 @@ private:
 
     DebrisPrograms texts;
     ffglex::FFGLShader simulation;
-    ffglex::FFGLShader drawing;
+    ffglex::FFGLShader drawing[kShapes];  // built for each shape on its first use
+    ffglex::FFGLShader composing;
     ffglex::FFGLShader binning;
     ffglex::FFGLShader capturing;
+    int row = 0;  // the material row prepared for
     bool buildFailed = false;  // sticky until the next GL initialisation
 
     DebrisState state;

@@ -29,6 +29,7 @@ DebrisPrograms referencePrograms() {
     DebrisPrograms programs = DebrisPrograms::standard();
     programs.drawing = std::string(shaders::debris_common) + std::string(shaders::debris_placement) +
                        std::string(shaders::debris_pieces) + kReferenceMain;
+    programs.genericDrawing = true;  // one program for every shape: the specialised ones are compared with it
     return programs;
 }
 
@@ -134,10 +135,9 @@ TEST_F(DebrisDrawing, BinnedEqualsTheReferenceLoop) {
             }
             DebrisFrame frame;
             frame.amount = 1.0f;
-            frame.materialRow = row;
             for (int f = 0; f < 3; ++f) {
-                binned.run(frame);
-                reference.run(frame);
+                binned.run(frame, row);
+                reference.run(frame, row);
                 const player::Image out = binned.output();
                 expectNear(out, reference.output(), what + ", frame " + std::to_string(f));
                 expectValidPremultiplied(out, what);
@@ -162,9 +162,8 @@ TEST_F(DebrisDrawing, OnAnOpaquePictureOnlyPiecesInFrontShow) {
                 p.lifeS = 1.0f, p.z = z;
                 rig.setPiece(10, p);
                 DebrisFrame frame;
-                frame.materialRow = row;
-                frame.collide = 0.0f;
-                rig.run(frame);
+                    frame.collide = 0.0f;
+                rig.run(frame, row);
                 const player::Image out = rig.output();
                 int changed = 0;
                 for (size_t k = 0; k < out.rgba.size(); ++k)
@@ -203,9 +202,8 @@ TEST_F(DebrisDrawing, SparksTrailBehindTheirTravel) {
         p.x = 0.5f, p.y = 0.6f, p.vx = vx, p.life = 0.9f, p.grav = 0.0f, p.size = 0.02f, p.lifeS = 1.0f;
         rig.setPiece(20, p);
         DebrisFrame frame;
-        frame.materialRow = 7;
         frame.collide = 0.0f;
-        rig.run(frame);
+        rig.run(frame, 7);
         const Halves h = halvesAround(rig.output(), rig.piece(20).x);
         ASSERT_GT(h.left + h.right, 0);
         if (vx > 0)
@@ -223,11 +221,10 @@ TEST_F(DebrisDrawing, DigitalBlocksBlinkOutWhole) {
     p.x = 0.5f, p.y = 0.5f, p.life = 1.0f, p.size = 0.1f, p.lifeS = 100.0f, p.seed = 2.0f;  // lives long
     rig.setPiece(33, p);
     DebrisFrame frame;
-    frame.materialRow = 9;
     frame.collide = 0.0f;
     std::vector<int> covered;
     for (int f = 0; f < 60; ++f) {
-        rig.run(frame);
+        rig.run(frame, 9);
         const player::Image out = rig.output();
         int count = 0;
         for (size_t k = 3; k < out.rgba.size(); k += 4) count += out.rgba[k] > 0;

@@ -84,7 +84,7 @@ TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) 
     setParam(effect, "Debris", 0.5f);
     setParam(effect, "Material", 11.7f);  // past the last label: the last row
     host.process(effect);
-    EXPECT_EQ(programsOnThisContext(), programs + 4) << "simulation, drawing, binning and capture";
+    EXPECT_EQ(programsOnThisContext(), programs + 5) << "simulation, drawing, composing, binning and capture";
     EXPECT_EQ(TargetPool::shared().size(), pooled + 1) << "the scene target";
 
     effect.StopGL();
@@ -92,7 +92,7 @@ TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) 
     ASSERT_EQ(effect.StartGL(kViewport), FF_SUCCESS);
     EXPECT_EQ(programsOnThisContext(), programs) << "the clean-up left debris programs behind";
     host.process(effect);
-    EXPECT_EQ(programsOnThisContext(), programs + 4) << "debris did not come back after a new GL initialisation";
+    EXPECT_EQ(programsOnThisContext(), programs + 5) << "debris did not come back after a new GL initialisation";
     effect.StopGL();
 }
 
@@ -124,20 +124,20 @@ TEST_F(DebrisLifecycle, AFailedProgramMakesDebrisUnavailableUntilReleased) {
 
 TEST_F(DebrisLifecycle, ANewWorkingSizeKeepsThePieces) {
     Debris debris;
-    ASSERT_NE(debris.prepare(64, 32, 64, 32), nullptr);
+    ASSERT_NE(debris.prepare(64, 32, 64, 32, 0), nullptr);
     const GLuint state = debris.pieces().current(0).texture();
     const float piece[4] = {0.25f, 0.5f, 0.1f, 0.2f};
     {
         ffglex::Scoped2DTextureBinding binding(state);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 7, 0, 1, 1, GL_RGBA, GL_FLOAT, piece);
     }
-    RenderTarget* scene = debris.prepare(32, 16, 64, 32);
+    RenderTarget* scene = debris.prepare(32, 16, 64, 32, 0);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->width(), 32);
     EXPECT_EQ(debris.pieces().current(0).texture(), state);
     gputest::expectPixel(debris.pieces().current(0), 7, 0, {0.25f, 0.5f, 0.1f, 0.2f}, 0.0f);
-    EXPECT_EQ(debris.prepare(0, 16, 64, 32), nullptr);
-    EXPECT_EQ(debris.prepare(32, 16, 64, -1), nullptr);
+    EXPECT_EQ(debris.prepare(0, 16, 64, 32, 0), nullptr);
+    EXPECT_EQ(debris.prepare(32, 16, 64, -1, 0), nullptr);
     debris.release();
 }
 

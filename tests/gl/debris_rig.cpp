@@ -39,7 +39,7 @@ DebrisRig::~DebrisRig() {
 
 bool DebrisRig::prepare(std::array<float, 4> colour) {
     host->bind();
-    scene = debris.prepare(width, height, outputWidth, outputHeight);
+    scene = debris.prepare(width, height, outputWidth, outputHeight, 0);
     if (scene == nullptr) return false;
     scene->clear(colour[0], colour[1], colour[2], colour[3]);
     return true;
@@ -94,11 +94,12 @@ std::vector<Piece> DebrisRig::allPieces() const {
 
 Piece DebrisRig::piece(int index) const { return allPieces()[index]; }
 
-void DebrisRig::run(DebrisFrame frame) {
+void DebrisRig::run(DebrisFrame frame, int materialRow) {
     frame.maskField = mask.name();
     frame.physField = phys.name();
     frame.host = {0, 0, outputWidth, outputHeight};
     host->bind();
+    ASSERT_EQ(debris.prepare(width, height, outputWidth, outputHeight, materialRow), scene);
     debris.run(frame, quad);
 }
 

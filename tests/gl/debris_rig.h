@@ -40,9 +40,9 @@ public:
     void fillAtlas(std::array<float, 4> colour) const;
     Piece piece(int index) const;
     std::vector<Piece> allPieces() const;
-    // One active frame with the rig's fields and host viewport: the passes, the drawing into
-    // the host framebuffer.
-    void run(DebrisFrame frame);
+    // One active frame of a material row with the rig's fields and host viewport, prepared as
+    // the frame pipeline prepares it: the passes, the drawing into the host framebuffer.
+    void run(DebrisFrame frame, int materialRow);
     player::Image output() const { return host->read(); }
 
     Debris debris;

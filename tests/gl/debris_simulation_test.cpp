@@ -109,8 +109,8 @@ TEST_F(DebrisSimulation, LivingPiecesFollowTheModel) {
         frame.amount = 0.0f;  // the dead pieces stay dead
         frame.collide = c.collide;
         frame.ground = c.ground;
-        frame.materialRow = rowOf(c.material);
-        rig.run(frame);
+        const int materialRow = rowOf(c.material);
+        rig.run(frame, materialRow);
 
         StepInputs in;
         in.aspect = 2.0f;
@@ -118,7 +118,7 @@ TEST_F(DebrisSimulation, LivingPiecesFollowTheModel) {
         in.ground = c.ground;
         in.seed = kFirstSeed;
         const Piece expected =
-            reference::debris::stepLiving(c.piece, index, kMaterials[frame.materialRow], c.field, in);
+            reference::debris::stepLiving(c.piece, index, kMaterials[materialRow], c.field, in);
         expectPieceNear(rig.piece(index), expected, c.what);
     }
 }
@@ -133,9 +133,9 @@ TEST_F(DebrisSimulation, DragAndGravityDoNotDependOnTheFrameRate) {
         rig.setPiece(0, living(0.2f, 0.9f, 0.6f, 0.4f, 4.9f));
         DebrisFrame frame;
         frame.amount = 0.0f;
-        frame.materialRow = rowOf("Solid");
+        const int materialRow = rowOf("Solid");
         frame.frameInterval = intervals[run];
-        for (int step = 0; step < (run == 0 ? 30 : 15); ++step) rig.run(frame);
+        for (int step = 0; step < (run == 0 ? 30 : 15); ++step) rig.run(frame, materialRow);
         end[run] = rig.piece(0);
     }
     EXPECT_NEAR(end[0].x, end[1].x, 1e-4f);
@@ -168,10 +168,10 @@ Births birthsOver(const char* material, const Field& field, int frames) {
     rig.setField(field);
     DebrisFrame frame;
     frame.amount = 1.0f;
-    frame.materialRow = rowOf(material);
+    const int materialRow = rowOf(material);
     Births births;
     for (int f = 0; f < frames; ++f) {
-        rig.run(frame);
+        rig.run(frame, materialRow);
         for (const Piece& p : rig.allPieces()) {
             if (p.spawned < 0.5f) continue;
             ++births.born;
@@ -211,8 +211,8 @@ TEST_F(DebrisSimulation, SameSeedAndInputsGiveTheSameState) {
         rig.setField(outline(0.4f, 0.2f, false));
         DebrisFrame frame;
         frame.amount = 0.8f;
-        frame.materialRow = rowOf("Sand Dust");
-        for (int f = 0; f < 5; ++f) rig.run(frame);
+        const int materialRow = rowOf("Sand Dust");
+        for (int f = 0; f < 5; ++f) rig.run(frame, materialRow);
         state = rig.allPieces();
     }
     for (int i = 0; i < kPieceCount; ++i) expectPieceNear(states[1][i], states[0][i], "piece " + std::to_string(i));
@@ -225,8 +225,8 @@ TEST_F(DebrisSimulation, CaptureFillsExactlyTheBornPiecesTiles) {
     rig.setField(outline(0.4f, 0.0f, false));
     DebrisFrame frame;
     frame.amount = 0.3f;
-    frame.materialRow = rowOf("Solid");
-    rig.run(frame);
+    const int materialRow = rowOf("Solid");
+    rig.run(frame, materialRow);
     const std::vector<Piece> pieces = rig.allPieces();
 
     std::vector<std::array<uint8_t, 4>> atlas(kAtlasWidth * kAtlasHeight);
