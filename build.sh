@@ -309,6 +309,9 @@ cmd_windows() {
   compare_with_linux features MODULE --demo OUT --frames 8 --set Levels=6 --set Volume_3D=0.6 \
     --set Studio_3D=0.5 --set Motion_Mode=Motion --set Scope=Person --set Material=Auto \
     --set Render_Scale=50%
+  # Every debris pass: pieces born from the moving keyed figure, simulated, captured and drawn.
+  compare_with_linux debris MODULE --demo OUT --size 320x180 --frames 10 -o OUT/%04d.png --quiet \
+    --set "Material=Leaf Paper" --set Debris=1 --set Scope=Person --set Render_Scale=75%
   check_windows_sequences
   check_perf_log_under_wine
   remove_wine_prefix
