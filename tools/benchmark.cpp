@@ -23,7 +23,7 @@ double medianFrameMilliseconds(const std::function<bool()>& drawFrame, int frame
 
 namespace {
 
-const char* kCopyVertex =
+const char* kVertex =
     "#version 410 core\n"
     "out vec2 uv;\n"
     "void main() {\n"
@@ -36,6 +36,25 @@ const char* kCopyFragment =
     "in vec2 uv;\n"
     "out vec4 fragColor;\n"
     "void main() { fragColor = texture(src, uv); }\n";
+const char* kPosterFragment =
+    "#version 410 core\n"
+    "uniform sampler2D src;\n"
+    "in vec2 uv;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    vec4 c = texture(src, uv);\n"
+    "    vec2 px = 1.0 / vec2(textureSize(src, 0));\n"
+    "    vec3 gx = vec3(0.0), gy = vec3(0.0);\n"
+    "    for (int y = -1; y <= 1; ++y)\n"
+    "        for (int x = -1; x <= 1; ++x) {\n"
+    "            vec3 s = texture(src, uv + vec2(x, y) * px).rgb;\n"
+    "            gx += float(x) * s;\n"
+    "            gy += float(y) * s;\n"
+    "        }\n"
+    "    float edge = smoothstep(0.2, 0.6, length(gx) + length(gy));\n"
+    "    vec3 bands = floor(c.rgb / max(c.a, 1e-4) * 5.0 + 0.5) / 5.0 * c.a;\n"
+    "    fragColor = vec4(mix(bands, vec3(0.0), edge), c.a);\n"
+    "}\n";
 
 GLuint compile(GLenum stage, const char* text) {
     const GLuint shader = glCreateShader(stage);
@@ -46,9 +65,13 @@ GLuint compile(GLenum stage, const char* text) {
 
 }  // namespace
 
-std::unique_ptr<CopyPass> CopyPass::create() {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kCopyVertex);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kCopyFragment);
+std::unique_ptr<ReferencePass> ReferencePass::copy() { return create(kCopyFragment); }
+
+std::unique_ptr<ReferencePass> ReferencePass::poster() { return create(kPosterFragment); }
+
+std::unique_ptr<ReferencePass> ReferencePass::create(const char* fragmentText) {
+    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertex);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentText);
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
@@ -63,15 +86,15 @@ std::unique_ptr<CopyPass> CopyPass::create() {
     }
     GLuint vertexArray = 0;
     glGenVertexArrays(1, &vertexArray);
-    return std::unique_ptr<CopyPass>(new CopyPass(program, vertexArray));
+    return std::unique_ptr<ReferencePass>(new ReferencePass(program, vertexArray));
 }
 
-CopyPass::~CopyPass() {
+ReferencePass::~ReferencePass() {
     glDeleteVertexArrays(1, &vertexArray_);
     glDeleteProgram(program_);
 }
 
-void CopyPass::draw(uint32_t texture) const {
+void ReferencePass::draw(uint32_t texture) const {
     glUseProgram(program_);
     glBindVertexArray(vertexArray_);
     glActiveTexture(GL_TEXTURE0);

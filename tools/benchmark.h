@@ -1,4 +1,4 @@
-// Frame timing for `ffgl-render --benchmark`: the plug-in against a plain copy pass of the same
+// Frame timing for `ffgl-render --benchmark`: the plug-in against reference passes of the same
 // size, measured in the same process, each frame finished before the clock stops (the software
 // renderer drops passes that are never flushed).
 #pragma once
@@ -13,18 +13,23 @@ namespace fx::tools {
 // Median milliseconds of `frames` finished frames; nullopt-like -1 when a frame fails.
 double medianFrameMilliseconds(const std::function<bool()>& drawFrame, int frames);
 
-// The baseline: one filtered read per pixel from the input into the bound framebuffer.
-class CopyPass {
+// A baseline: one full-screen pass from the input into the bound framebuffer.
+class ReferencePass {
 public:
-    static std::unique_ptr<CopyPass> create();
-    ~CopyPass();
-    CopyPass(const CopyPass&) = delete;
-    CopyPass& operator=(const CopyPass&) = delete;
+    // One filtered read per pixel.
+    static std::unique_ptr<ReferencePass> copy();
+    // What a typical one-pass posterize filter costs: ten reads per pixel (the pixel and a 3x3
+    // neighbourhood for its edges), quantised levels, dark edges.
+    static std::unique_ptr<ReferencePass> poster();
+    ~ReferencePass();
+    ReferencePass(const ReferencePass&) = delete;
+    ReferencePass& operator=(const ReferencePass&) = delete;
 
     void draw(uint32_t texture) const;
 
 private:
-    CopyPass(uint32_t program, uint32_t vertexArray) : program_(program), vertexArray_(vertexArray) {}
+    static std::unique_ptr<ReferencePass> create(const char* fragmentText);
+    ReferencePass(uint32_t program, uint32_t vertexArray) : program_(program), vertexArray_(vertexArray) {}
     uint32_t program_;
     uint32_t vertexArray_;
 };

@@ -327,15 +327,17 @@ struct RenderSession {
     }
 };
 
-// The plug-in's median frame time against a plain copy pass of the same size, in one run.
+// The plug-in's median frame time against a plain copy pass and a typical one-pass poster
+// filter of the same size, in one run.
 // Frame n shows sources[n % size].
 bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings,
                      const std::vector<Image>& sources, const Options& options, std::string& error) {
     RenderSession session;
     if (!session.open(host, settings, sources, options, error)) return false;
-    const std::unique_ptr<fx::tools::CopyPass> copy = fx::tools::CopyPass::create();
-    if (!copy) {
-        error = "the copy pass did not link";
+    const std::unique_ptr<fx::tools::ReferencePass> copy = fx::tools::ReferencePass::copy();
+    const std::unique_ptr<fx::tools::ReferencePass> poster = fx::tools::ReferencePass::poster();
+    if (!copy || !poster) {
+        error = "a reference pass did not link";
         return false;
     }
     const int frames = options.frames.value_or(1);
@@ -369,19 +371,25 @@ bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& 
         removeProcessVariable("FX_PERF");
         afterLog = withLog >= 0.0 ? timedAfter(kPerfLogOffSeconds) : -1.0;
     }
-    const double baseline = fx::tools::medianFrameMilliseconds(
-        [&] {
-            session.output->bind();
-            copy->draw(session.inputs[0]->description().Handle);
-            return true;
-        },
-        frames);
+    auto timePass = [&](const fx::tools::ReferencePass& pass) {
+        return fx::tools::medianFrameMilliseconds(
+            [&] {
+                session.output->bind();
+                pass.draw(session.inputs[0]->description().Handle);
+                return true;
+            },
+            frames);
+    };
+    const double copyTime = timePass(*copy);
+    const double posterTime = timePass(*poster);
     if (plugin < 0.0 || withLog < 0.0 || afterLog < 0.0) {
         error = "the plug-in failed to process a frame";
         return false;
     }
-    std::printf("size: %dx%d\nframes: %d (median)\nplug-in: %.2f ms\ncopy pass: %.2f ms\nratio: %.2f\n",
-                options.width, options.height, frames, plugin, baseline, plugin / baseline);
+    std::printf("size: %dx%d\nframes: %d (median)\nplug-in: %.2f ms\ncopy pass: %.2f ms\nratio: %.2f\n"
+                "poster pass: %.2f ms\nposter ratio: %.2f\n",
+                options.width, options.height, frames, plugin, copyTime, plugin / copyTime, posterTime,
+                plugin / posterTime);
     if (options.perfLog)
         std::printf("plug-in, performance log on: %.2f ms\nplug-in, performance log off again: %.2f ms\n"
                     "performance log cost: %+.1f %%\n",

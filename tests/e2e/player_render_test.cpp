@@ -141,10 +141,11 @@ TEST(PlayerRender, DemoWritesSourceResultAndSideBySide) {
 
 }  // namespace
 
-TEST(PlayerRender, BenchmarkReportsThePluginAgainstACopyPassOfTheSameSize) {
+TEST(PlayerRender, BenchmarkReportsThePluginAgainstACopyAndAPosterPassOfTheSameSize) {
     const ToolRun run = runRenderTool(std::string(FX_MODULE_PATH) + " --benchmark --size 48x32 --frames 3");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* line : {"size: 48x32\n", "frames: 3 (median)\n", "plug-in: ", "copy pass: ", "ratio: "})
+    for (const char* line : {"size: 48x32\n", "frames: 3 (median)\n", "plug-in: ", "\ncopy pass: ", "\nratio: ",
+                             "\nposter pass: ", "\nposter ratio: "})
         EXPECT_NE(run.output.find(line), std::string::npos) << line << " missing in:\n" << run.output;
 }
 
