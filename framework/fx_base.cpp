@@ -56,7 +56,12 @@ void FXBase::setupEffect(const std::string& fragmentCode, bool make3D, int autoM
 
     for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, fx::displayNameOf(GetParamInfo(i)->name));
 
-    SetFragmentShader(fx::assembleEffectProgram(fragmentCode, {genericInertia, make3D, motionRevealEnabled}));
+    const fx::ProgramFlags allBlocks{genericInertia, make3D, motionRevealEnabled};
+    SetFragmentShader(fx::assembleEffectProgram(fragmentCode, allBlocks));
+    mainVariants.configure(allBlocks, [this, code = fragmentCode](ffglex::FFGLShader& program,
+                                                                  const fx::ProgramFlags& blocks) {
+        return program.StartCompile(GetVertexShader(), ComposeFragmentSource(fx::assembleEffectProgram(code, blocks)));
+    });
 }
 
 void FXBase::addParams(fx::ParamList params) {
@@ -91,8 +96,24 @@ fx::FieldSettings FXBase::readFieldSettings() const {
     return settings;
 }
 
+fx::ProgramFlags FXBase::actingBlocks() const {
+    // A block is left out only where its own test in the program would skip it: a value that is
+    // not a number keeps it in, and the program decides.
+    const auto off = [this](const char* name, float threshold) { return paramValue(name, 1.0f) <= threshold; };
+    return {!off("Inertia", 0.0f), !off("Studio_3D", 0.001f), !(off("Motion_Mode", 0.5f) || off("Motion", 0.001f)),
+            !off("Volume_3D", 0.001f)};
+}
+
 FFResult FXBase::Init() {
-    return fields.buildPrograms() ? FF_SUCCESS : FF_FAIL;
+    if (!fields.buildPrograms())
+        return FF_FAIL;
+    // The variant for the starting parameters builds with the other programs, not in a frame.
+    mainVariants.choose(actingBlocks(), GetShader());
+    return FF_SUCCESS;
+}
+
+ffglex::FFGLShader& FXBase::ChooseFrameProgram() {
+    return mainVariants.choose(actingBlocks(), GetShader());
 }
 
 FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
@@ -153,7 +174,7 @@ void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& 
     in.genericInertia = genericInertia;
     in.motionReveal = motionRevealEnabled;
 
-    fx::MainPassScope scope(GetShader(), in);
+    fx::MainPassScope scope(GetFrameProgram(), in);
     beforeMainDraw();
     GetQuad().Draw();
     afterMainDraw();
@@ -186,6 +207,7 @@ void FXBase::runDebris(const fx::Viewport& host) {
 }
 
 void FXBase::Clean() {
+    mainVariants.release();
     fields.release();
     scaledOutput.release();
     debris.release();

@@ -10,6 +10,7 @@
 #include "framework/framework_params.h"
 #include "framework/perf/frame_performance.h"
 #include "framework/pipeline/frame_geometry.h"
+#include "framework/pipeline/main_program_variants.h"
 #include "framework/pipeline/scaled_output.h"
 #include "host/frame_clock.h"
 
@@ -32,6 +33,7 @@ protected:
     FFResult Init() override;
     FFResult Render(ProcessOpenGLStruct* pGL) override;
     void Clean() override;
+    ffglex::FFGLShader& ChooseFrameProgram() override;
 
     // Effect hooks around the framework's passes; empty by default.
     virtual void beforeMainDraw() {}
@@ -48,6 +50,8 @@ private:
     // fields' frame-to-frame state, where one wild value would stay for good.
     float paramInRange(std::string_view name, float fallback) const;
     fx::FieldSettings readFieldSettings() const;
+    // The main program's optional blocks that the parameters may let act this frame.
+    fx::ProgramFlags actingBlocks() const;
     void drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, fx::RenderTarget* destination);
     // "Material" as an option index; a value that is not a number counts as "None".
     int materialOption() const;
@@ -60,6 +64,7 @@ private:
     bool motionFieldEnabled = false;
     bool genericInertia = false;
 
+    fx::MainProgramVariants mainVariants;
     fx::HelperFields fields;
     fx::ScaledOutput scaledOutput;
     fx::Debris debris;

@@ -58,7 +58,8 @@ bool isCallOfName(std::string_view before, std::string_view after) {
 std::string programDefines(const ProgramFlags& flags) {
     auto bit = [](bool on) { return on ? "1" : "0"; };
     return std::string("#define FX_GENERIC_INERTIA ") + bit(flags.genericInertia) + "\n#define FX_MAKE_3D " +
-           bit(flags.make3D) + "\n#define FX_MOTION_REVEAL " + bit(flags.motionReveal) + "\n#define FX_BRAND 0";
+           bit(flags.make3D) + "\n#define FX_MOTION_REVEAL " + bit(flags.motionReveal) + "\n#define FX_VOLUME_3D " +
+           bit(flags.volume3D) + "\n#define FX_BRAND 0";
 }
 
 std::string prepareEffectCode(std::string_view fragmentCode) {

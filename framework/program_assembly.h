@@ -8,13 +8,27 @@
 
 namespace fx {
 
+// Which optional blocks a main program contains. The general program has every block the
+// effect may use; a variant leaves out the blocks that do not act this frame.
 struct ProgramFlags {
     bool genericInertia;
     bool make3D;
     bool motionReveal;
+    // The library's Volume_3D lighting; a variant leaves it out only while Volume_3D is off.
+    bool volume3D = true;
+
+    bool operator==(const ProgramFlags& other) const {
+        return genericInertia == other.genericInertia && make3D == other.make3D &&
+               motionReveal == other.motionReveal && volume3D == other.volume3D;
+    }
+    // The blocks of both.
+    ProgramFlags operator&(const ProgramFlags& other) const {
+        return {genericInertia && other.genericInertia, make3D && other.make3D, motionReveal && other.motionReveal,
+                volume3D && other.volume3D};
+    }
 };
 
-// The four FX_ switches. No newline after the last value: the prologue starts with one.
+// The five FX_ switches. No newline after the last value: the prologue starts with one.
 std::string programDefines(const ProgramFlags& flags);
 
 // The effect code as the framework main() expects it: its first "void main()" becomes

@@ -22,7 +22,7 @@ void FrameClock::setBeatInfo(float beatsPerMinute, float barPhase) {
     phase = barPhase;
 }
 
-void FrameClock::update() { update(platform::wallClockNanoseconds(), followsHostTime()); }
+void FrameClock::update() { update(platform::wallClockNanoseconds(), alwaysFollowsHost || followsHostTime()); }
 
 void FrameClock::update(int64_t wallNowNanoseconds, bool followHostTime) {
     ++frameCount;

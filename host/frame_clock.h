@@ -11,6 +11,8 @@ public:
     explicit FrameClock(int64_t startNanoseconds);
 
     void setHostTime(double seconds) { hostSeconds = seconds; }
+    // This clock follows the host's time whatever FX_DEMO_CLOCK says, as repeatable as a render.
+    void followHostTime() { alwaysFollowsHost = true; }
     void setBeatInfo(float beatsPerMinute, float barPhase);
 
     // Once per frame, before anything is drawn. The host-time switch is read from the
@@ -36,6 +38,7 @@ private:
     float lastTime = 0.0f;
     int frameCount = 0;
     int64_t start;
+    bool alwaysFollowsHost = false;
 };
 
 // Counts the host's bars from the bar phase seen by each main pass.

@@ -220,6 +220,7 @@ vec4 _reliefGrads( vec2 uv, out vec2 gB, out vec2 gL, out vec2 gM )
 vec3 vol3D( vec3 col, vec2 uv, float amt )
 {
 	if( amt <= 0.001 ) return col;
+#if FX_VOLUME_3D
 	vec2 gB, gL, gM;
 	vec4 F = _reliefGrads( uv, gB, gL, gM );
 	vec3 N  = normalize( vec3( -( 7.0 * gB + 1.2 * gM + 1.8 * gL ), 1.0 ) );
@@ -234,6 +235,9 @@ vec3 vol3D( vec3 col, vec2 uv, float amt )
 	float ao  = F.b > 0.98 ? 1.0 : 0.55 + 0.45 * smoothstep( 0.0, 0.6, F.b );
 	vec3 lit = col * dif * ao + ( 0.6 * col + 0.4 ) * rim * 0.7 + spc * 0.55;
 	return mix( col, lit, amt * smoothstep( 0.02, 0.25, F.r + 0.5 * F.g ) );
+#else
+	return col;
+#endif
 }
 vec4 vol3DPM( vec4 pm, vec2 uv, float amt )
 {

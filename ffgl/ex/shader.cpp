@@ -33,8 +33,8 @@ std::string LinkInfoLog(GLuint program) {
     return std::string(buffer, static_cast<std::size_t>(written));
 }
 
-// A compiled shader object, or 0 after reporting why not.
-GLuint CompileStage(GLenum stage, const std::string& source, const char* errorPrefix) {
+// A shader object whose compile has started (its result is not asked for), or 0 after reporting.
+GLuint StartStageCompile(GLenum stage, const std::string& source, const char* errorPrefix) {
     const GLuint shader = glCreateShader(stage);
     if (shader == 0) {
         ReportShaderError(errorPrefix, "no shader object");
@@ -44,6 +44,14 @@ GLuint CompileStage(GLenum stage, const std::string& source, const char* errorPr
     const GLint length = static_cast<GLint>(source.size());
     glShaderSource(shader, 1, &text, &length);
     glCompileShader(shader);
+    return shader;
+}
+
+// A compiled shader object, or 0 after reporting why not.
+GLuint CompileStage(GLenum stage, const std::string& source, const char* errorPrefix) {
+    const GLuint shader = StartStageCompile(stage, source, errorPrefix);
+    if (shader == 0)
+        return 0;
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled == GL_TRUE)
@@ -61,9 +69,10 @@ void DeleteShaders(GLuint program, const std::vector<GLuint>& shaders) {
     }
 }
 
-// Compiles and links without touching the registry; 0 on failure, with nothing left behind.
-GLuint LinkProgram(const std::string& vertex, const std::string& geometry, const std::string& fragment,
-                   const std::vector<std::string>& varyings) {
+// The compiled shader objects of the non-empty stages. `checked` waits for each compile and
+// stops at the first failure, reporting it (nothing is left behind then).
+bool CompileStages(const std::string& vertex, const std::string& geometry, const std::string& fragment, bool checked,
+                   std::vector<GLuint>& shaders) {
     struct Stage {
         GLenum type;
         const std::string& source;
@@ -74,18 +83,23 @@ GLuint LinkProgram(const std::string& vertex, const std::string& geometry, const
         {GL_GEOMETRY_SHADER, geometry, "Geometry Shader error: "},
         {GL_FRAGMENT_SHADER, fragment, "Fragment Shader error: "},
     };
-    std::vector<GLuint> shaders;
     for (const Stage& stage : stages) {
         if (stage.source.empty())
             continue;
-        const GLuint shader = CompileStage(stage.type, stage.source, stage.errorPrefix);
+        const GLuint shader = checked ? CompileStage(stage.type, stage.source, stage.errorPrefix)
+                                      : StartStageCompile(stage.type, stage.source, stage.errorPrefix);
         if (shader == 0) {
             DeleteShaders(0, shaders);
-            return 0;
+            shaders.clear();
+            return false;
         }
         shaders.push_back(shader);
     }
+    return true;
+}
 
+// A program with the shaders attached and its link started, or 0 (shaders deleted) after reporting.
+GLuint StartLink(const std::vector<GLuint>& shaders, const std::vector<std::string>& varyings) {
     const GLuint program = glCreateProgram();
     if (program == 0) {
         ReportShaderError(kLinkErrorPrefix, "no program object");
@@ -102,6 +116,11 @@ GLuint LinkProgram(const std::string& vertex, const std::string& geometry, const
                                     GL_INTERLEAVED_ATTRIBS);
     }
     glLinkProgram(program);
+    return program;
+}
+
+// Waits for the link and deletes the shaders: the program, or 0 after reporting the link log.
+GLuint FinishLink(GLuint program, const std::vector<GLuint>& shaders) {
     DeleteShaders(program, shaders);
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -110,6 +129,16 @@ GLuint LinkProgram(const std::string& vertex, const std::string& geometry, const
     ReportShaderError(kLinkErrorPrefix, LinkInfoLog(program));
     glDeleteProgram(program);
     return 0;
+}
+
+// Compiles and links without touching the registry; 0 on failure, with nothing left behind.
+GLuint LinkProgram(const std::string& vertex, const std::string& geometry, const std::string& fragment,
+                   const std::vector<std::string>& varyings) {
+    std::vector<GLuint> shaders;
+    if (!CompileStages(vertex, geometry, fragment, true, shaders))
+        return 0;
+    const GLuint program = StartLink(shaders, varyings);
+    return program != 0 ? FinishLink(program, shaders) : 0;
 }
 
 }  // namespace
@@ -133,29 +162,81 @@ bool FFGLShader::Compile(const std::string& vertex, const std::string& geometry,
                          const std::vector<std::string>& varyings) {
     if (vertex.empty() || (fragment.empty() && varyings.empty()))
         return false;
-    FreeGLResources();
-    const fx::platform::GLContextHandle context = fx::platform::currentGLContext();
-    if (context == nullptr)
-        return false;
-
-    std::string key = ProgramKey(vertex, geometry, fragment, varyings);
-    ProgramRegistry& registry = ProgramRegistry::Shared();
-    if (RegistryEntry* shared = registry.Acquire(context, key)) {
-        entry = shared;
-        program = shared->program;
+    std::string key;
+    if (AcquireShared(ProgramKey(vertex, geometry, fragment, varyings), key))
         return true;
-    }
+    if (key.empty())
+        return false;
     // Compiling happens outside the registry's lock; two instances racing on one key each
     // add their own entry, and both are valid.
     const GLuint linked = LinkProgram(vertex, geometry, fragment, varyings);
     if (linked == 0)
         return false;
-    entry = registry.Add(context, std::move(key), linked);
-    program = linked;
+    Adopt(std::move(key), linked);
     return true;
 }
 
+bool FFGLShader::StartCompile(const std::string& vertex, const std::string& fragment) {
+    if (vertex.empty() || fragment.empty())
+        return false;
+    std::string key;
+    if (AcquireShared(ProgramKey(vertex, std::string(), fragment, {}), key))
+        return true;
+    if (key.empty() || !CompileStages(vertex, std::string(), fragment, false, pending.shaders))
+        return false;
+    pending.program = StartLink(pending.shaders, {});
+    if (pending.program == 0) {
+        pending = {};
+        return false;
+    }
+    pending.key = std::move(key);
+    Poll();
+    return true;
+}
+
+bool FFGLShader::Poll() {
+    if (pending.program == 0)
+        return IsReady();
+    if (GLEW_KHR_parallel_shader_compile) {
+        GLint done = GL_FALSE;
+        glGetProgramiv(pending.program, GL_COMPLETION_STATUS_KHR, &done);
+        if (done != GL_TRUE)
+            return false;
+    }
+    PendingLink build = std::move(pending);
+    pending = {};
+    const GLuint linked = FinishLink(build.program, build.shaders);
+    if (linked == 0)
+        return false;
+    Adopt(std::move(build.key), linked);
+    return true;
+}
+
+bool FFGLShader::AcquireShared(std::string key, std::string& keyToBuild) {
+    FreeGLResources();
+    const fx::platform::GLContextHandle context = fx::platform::currentGLContext();
+    if (context == nullptr)
+        return false;
+    if (RegistryEntry* shared = ProgramRegistry::Shared().Acquire(context, key)) {
+        entry = shared;
+        program = shared->program;
+        return true;
+    }
+    keyToBuild = std::move(key);
+    return false;
+}
+
+void FFGLShader::Adopt(std::string key, GLuint linked) {
+    entry = ProgramRegistry::Shared().Add(fx::platform::currentGLContext(), std::move(key), linked);
+    program = linked;
+}
+
 void FFGLShader::FreeGLResources() {
+    if (pending.program != 0) {
+        DeleteShaders(pending.program, pending.shaders);
+        glDeleteProgram(pending.program);
+        pending = {};
+    }
     // Every linked program lives in the registry; the last user deletes it.
     const GLuint lastUse = entry != nullptr ? ProgramRegistry::Shared().Release(entry) : 0;
     if (lastUse != 0 && glIsProgram(lastUse))

@@ -27,9 +27,17 @@ public:
     bool Compile(const std::string& vertex, const std::string& fragment);
     bool Compile(const std::string& vertex, const std::string& geometry, const std::string& fragment,
                  const std::vector<std::string>& varyings = {});
+    // Like Compile (vertex and fragment only), but where the driver compiles in parallel
+    // (KHR_parallel_shader_compile) it returns before the link is done and the program is
+    // ready after a later Poll. False when the build could not start.
+    bool StartCompile(const std::string& vertex, const std::string& fragment);
+    // Finishes a started build once its link is done; true when the program is ready. A
+    // failed build stays failed until the next compile.
+    bool Poll();
     void FreeGLResources();
 
     bool IsReady() const { return program != 0; }
+    bool IsPending() const { return pending.program != 0; }
     GLuint GetGLID() const { return program; }
 
     // Uniforms by name on the currently bound program; an unknown name does nothing.
@@ -41,7 +49,21 @@ public:
     void Set(const char* name, int value);
 
 private:
+    struct PendingLink {
+        GLuint program = 0;
+        std::vector<GLuint> shaders;
+        std::string key;
+    };
+
+    // Releases what the program held, then takes the registry's program for `key` if the
+    // current context has one (true); otherwise hands the key back to build under (left
+    // empty when there is no current context).
+    bool AcquireShared(std::string key, std::string& keyToBuild);
+    // Enters a freshly linked program in the registry under `key`.
+    void Adopt(std::string key, GLuint linked);
+
     GLuint program = 0;
+    PendingLink pending;
     RegistryEntry* entry = nullptr;  // set while the program is shared through the registry
     std::unordered_map<std::string, GLint> uniformCache;
 };

@@ -38,11 +38,11 @@ float Plugin::GetFloatParameter(unsigned index) const {
     return index < params.size() ? params[index]->GetValue() : 0.0f;
 }
 
-std::string Plugin::ComposeFragmentSource() const {
+std::string Plugin::ComposeFragmentSource(const std::string& fragmentText) const {
     std::string source = kPluginHeader + inputHeader;
     for (const auto& param : params)
         source += (param->IsBoolean() ? "uniform bool " : "uniform float ") + param->GetName() + ";\n";
-    return source + fragmentShader;
+    return source + fragmentText;
 }
 
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
@@ -55,8 +55,9 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
     frameClock.update();
-    ffglex::ScopedShaderBinding binding(shader.GetGLID());
-    sendUniforms();
+    frameProgram = &ChooseFrameProgram();
+    ffglex::ScopedShaderBinding binding(frameProgram->GetGLID());
+    sendUniforms(*frameProgram);
     return Render(pGL);
 }
 
@@ -66,24 +67,25 @@ FFResult Plugin::DeInitGL() {
 }
 
 void Plugin::releaseGL() {
+    frameProgram = &shader;
     shader.FreeGLResources();
     quad.Release();
     Clean();
 }
 
-void Plugin::sendUniforms() {
+void Plugin::sendUniforms(ffglex::FFGLShader& program) {
     const FFGLViewportStruct& viewport = GetViewport();
-    shader.Set("time", frameClock.time());
-    shader.Set("deltaTime", frameClock.deltaTime());
-    shader.Set("frame", frameClock.frame());
-    shader.Set("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
-    shader.Set("bpm", frameClock.bpm());
-    shader.Set("phase", frameClock.barPhase());
+    program.Set("time", frameClock.time());
+    program.Set("deltaTime", frameClock.deltaTime());
+    program.Set("frame", frameClock.frame());
+    program.Set("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+    program.Set("bpm", frameClock.bpm());
+    program.Set("phase", frameClock.barPhase());
     for (const auto& param : params) {
         if (param->IsBoolean())
-            shader.Set(param->GetName().c_str(), param->GetValue() != 0.0f ? 1 : 0);
+            program.Set(param->GetName().c_str(), param->GetValue() != 0.0f ? 1 : 0);
         else
-            shader.Set(param->GetName().c_str(), param->GetValue());
+            program.Set(param->GetName().c_str(), param->GetValue());
     }
 }
 

@@ -26,7 +26,9 @@ public:
 
     // The main program's fragment source: kit header, input header, one uniform per
     // parameter in registration order, then the fragment text.
-    std::string ComposeFragmentSource() const;
+    std::string ComposeFragmentSource() const { return ComposeFragmentSource(fragmentShader); }
+    // The same around another fragment text, such as a leaner build of the main program.
+    std::string ComposeFragmentSource(const std::string& fragmentText) const;
 
     // Exact, case-sensitive lookup; nullptr when no parameter has this name.
     Param* GetParam(std::string_view name) const;
@@ -45,11 +47,19 @@ protected:
     Param& AddParam(std::unique_ptr<Param> param);
     void SetFragmentShader(std::string fragmentText) { fragmentShader = std::move(fragmentText); }
 
+    // Frames take the host's time, never the wall clock: two instances fed the same times agree.
+    void FollowHostTime() { frameClock.followHostTime(); }
+    const std::string& GetVertexShader() const { return vertexShader; }
     ffglex::FFGLShader& GetShader() { return shader; }
+    // The program this frame draws with: what ChooseFrameProgram picked at its start.
+    ffglex::FFGLShader& GetFrameProgram() { return *frameProgram; }
     ffglex::FFGLScreenQuad& GetQuad() { return quad; }
 
+    // Picks the program for the frame about to render, before its uniforms are sent.
+    virtual ffglex::FFGLShader& ChooseFrameProgram() { return shader; }
+
     // Author hooks. Init runs at the end of GL initialisation; Render every frame with the
-    // main program bound and its uniforms set; Clean at GL de-initialisation, after the main
+    // frame's program bound and its uniforms set; Clean at GL de-initialisation, after the main
     // program and the quad are released.
     virtual FFResult Init() { return FF_SUCCESS; }
     virtual FFResult Render(ProcessOpenGLStruct* pGL) = 0;
@@ -61,13 +71,14 @@ protected:
 
 private:
     void releaseGL();
-    void sendUniforms();
+    void sendUniforms(ffglex::FFGLShader& program);
 
     const std::string vertexShader;
     const std::string inputHeader;
     std::string fragmentShader;
     std::vector<std::unique_ptr<Param>> params;
     ffglex::FFGLShader shader;
+    ffglex::FFGLShader* frameProgram = &shader;
     ffglex::FFGLScreenQuad quad;
     fx::FrameClock frameClock;
 };

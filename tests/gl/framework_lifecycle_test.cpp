@@ -64,8 +64,9 @@ TEST_F(FrameworkLifecycleTest, InstancesOnOneContextShareEveryProgram) {
 
     ASSERT_EQ(first.StartGL(kViewport), FF_SUCCESS);
     const std::size_t afterFirst = programsOnThisContext();
-    // The main program and the seven framework programs the poster builds up front.
-    EXPECT_EQ(afterFirst - before, 8u);
+    // The main program, its variant for the starting parameters and the seven framework
+    // programs the poster builds up front.
+    EXPECT_EQ(afterFirst - before, 9u);
 
     ASSERT_EQ(second.StartGL(kViewport), FF_SUCCESS);
     EXPECT_EQ(programsOnThisContext(), afterFirst) << "the second instance compiled something anew";

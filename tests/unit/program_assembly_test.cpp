@@ -76,13 +76,20 @@ TEST(ProgramAssembly, DefineBlockFollowsTheFlags) {
         const char* expected;
     } cases[] = {
         {"poster effect", {true, true, true},
-         "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0"},
+         "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_VOLUME_3D 1\n"
+         "#define FX_BRAND 0"},
         {"no 3D", {true, false, true},
-         "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0"},
+         "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 1\n#define FX_VOLUME_3D 1\n"
+         "#define FX_BRAND 0"},
         {"own Motion_Sens", {true, true, false},
-         "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 0\n#define FX_BRAND 0"},
+         "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 0\n#define FX_VOLUME_3D 1\n"
+         "#define FX_BRAND 0"},
         {"reads bodyVel", {false, true, true},
-         "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0"},
+         "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_VOLUME_3D 1\n"
+         "#define FX_BRAND 0"},
+        {"a variant without Volume_3D", {true, true, true, false},
+         "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 1\n#define FX_VOLUME_3D 0\n"
+         "#define FX_BRAND 0"},
     };
     for (const auto& c : cases) EXPECT_EQ(programDefines(c.flags), c.expected) << c.what;
 }
