@@ -3,6 +3,7 @@
 #   ./build.sh demo      build the Linux module and ffgl-render, run the demo (default)
 #   ./build.sh test      build everything for Linux and run the test suites
 #   ./build.sh windows   cross-build the Windows DLL and ffgl-render.exe, check them, run them under Wine
+#   ./build.sh sanitize  build everything with ASan and UBSan and run the test suites under them
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
@@ -99,19 +100,34 @@ fetch_glew_source() {
 
 # --- Linux --------------------------------------------------------------------
 
-# Builds the given targets, or everything when none is given.
-build_linux() {
-  step "Configure (preset linux)"
-  cmake --preset linux
-  step "Build (preset linux: ${*:-all})"
+# Builds the given targets of a preset, or everything when none is given.
+build_preset() {
+  local preset=$1
+  shift
+  step "Configure (preset $preset)"
+  cmake --preset "$preset"
+  step "Build (preset $preset: ${*:-all})"
   local targets=()
   (($# == 0)) || targets=(--target "$@")
-  cmake --build --preset linux -j2 "${targets[@]}"
+  cmake --build --preset "$preset" -j2 "${targets[@]}"
+}
+
+build_linux() {
+  build_preset linux "$@"
 }
 
 run_tests() {
-  step "Tests (ctest, preset linux)"
-  ctest --preset linux
+  local preset=${1:-linux}
+  step "Tests (ctest, preset $preset)"
+  ctest --preset "$preset"
+}
+
+# Every report fatal. The software driver's own leaks are suppressed by name in
+# tests/sanitizers/lsan.supp; test discovery at build time runs under the same options.
+export_sanitizer_options() {
+  export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:strict_string_checks=1:check_initialization_order=1
+  export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 }
 
 # The demo step: change here what the demo shows.
@@ -295,6 +311,13 @@ cmd_test() {
   run_tests
 }
 
+cmd_sanitize() {
+  install_packages "${LINUX_PACKAGES[@]}"
+  export_sanitizer_options
+  build_preset sanitize
+  run_tests sanitize
+}
+
 cmd_windows() {
   install_packages "${LINUX_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
   fetch_glew_source
@@ -321,9 +344,9 @@ cmd_windows() {
 main() {
   local command=${1:-demo}
   case "$command" in
-    demo|test|windows) "cmd_$command" ;;
-    -h|--help|help) sed -n '2,5p' "$ROOT/build.sh" | sed 's/^# \{0,1\}//'; return ;;
-    *) die "unknown command '$command' (use demo, test or windows)" ;;
+    demo|test|windows|sanitize) "cmd_$command" ;;
+    -h|--help|help) sed -n '2,6p' "$ROOT/build.sh" | sed 's/^# \{0,1\}//'; return ;;
+    *) die "unknown command '$command' (use demo, test, windows or sanitize)" ;;
   esac
   step "Done: $command"
 }

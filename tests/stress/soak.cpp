@@ -1,0 +1,190 @@
+#include "stress/soak.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+
+#include "stress/dice.h"
+#include "stress/resident_memory.h"
+
+namespace fx::stress {
+namespace {
+
+using player::ParameterDescription;
+
+constexpr int kFramebufferWidth = 64, kFramebufferHeight = 40;
+constexpr FFGLViewportStruct kHomeViewport = {0, 0, 48, 32};
+
+struct SoakInstance {
+    FFInstanceID id = nullptr;
+    std::unique_ptr<HostSeat> seat;
+};
+
+class Soak {
+public:
+    Soak(const StressHost& host, const SoakOptions& options)
+        : ffgl_(host.ffgl()), parameters_(host.description().parameters), options_(options), dice_(options.seed) {}
+
+    SoakReport run() {
+        report_.before = countLiveGLObjects();
+        if (!makeInput()) return std::move(report_);
+        instances_.resize(options_.instances);
+        for (size_t slot = 0; slot < instances_.size(); ++slot) make(slot, kHomeViewport);
+        for (uint64_t frame = 0; frame < options_.frames && report_.faults.empty(); ++frame) {
+            if (frame == options_.warmUpFrames) report_.start = settleAndMeasure();
+            churn(frame);
+            hostFrame(frame);
+        }
+        report_.end = settleAndMeasure();
+        compareStartAndEnd();
+        for (size_t slot = 0; slot < instances_.size(); ++slot) release(slot);
+        input_.reset();
+        report_.after = countLiveGLObjects();
+        if (report_.after != report_.before)
+            report_.faults.add("GL objects before the soak: " + report_.before.describe() +
+                               "; after it: " + report_.after.describe());
+        return std::move(report_);
+    }
+
+private:
+    bool makeInput() {
+        player::Image picture(40, 30);
+        for (size_t i = 0; i < picture.rgba.size(); ++i) picture.rgba[i] = static_cast<uint8_t>(dice_.below(256));
+        for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+        input_ = player::HostTexture::upload(picture, 64, 32);
+        return input_ != nullptr;
+    }
+
+    void make(size_t slot, const FFGLViewportStruct& viewport) {
+        std::string error;
+        SoakInstance& instance = instances_[slot];
+        instance.seat = HostSeat::create(kFramebufferWidth, kFramebufferHeight, error);
+        if (!instance.seat) return report_.faults.add("host framebuffer: " + error);
+        instance.seat->setViewport(viewport);
+        instance.seat->bind();
+        instance.id = ffgl_.instantiate(viewport);
+        check(*instance.seat, "FF_INSTANTIATE_GL");
+        if (!instance.id) return report_.faults.add("the plug-in refused to instantiate on " + describe(viewport));
+        ++report_.instancesMade;
+    }
+
+    void release(size_t slot) {
+        SoakInstance& instance = instances_[slot];
+        if (!instance.id) return;
+        instance.seat->bind();
+        if (!ffgl_.deinstantiate(instance.id)) report_.faults.add("FF_DEINSTANTIATE_GL failed");
+        check(*instance.seat, "FF_DEINSTANTIATE_GL");
+        instance = SoakInstance();
+    }
+
+    void churn(uint64_t frame) {
+        if (frame % options_.remakeEvery == options_.remakeEvery - 1 && instances_.size() > 1) {
+            const size_t slot = 1 + dice_.below(instances_.size() - 1);
+            release(slot);
+            make(slot, aViewport());
+        }
+        if (frame % options_.resizeEvery == options_.resizeEvery - 1) {
+            SoakInstance& instance = instances_[dice_.below(instances_.size())];
+            resize(instance, aViewport());
+        }
+    }
+
+    void resize(SoakInstance& instance, const FFGLViewportStruct& viewport) {
+        if (!instance.id) return;
+        instance.seat->setViewport(viewport);
+        instance.seat->bind();
+        if (!ffgl_.resize(instance.id, viewport)) report_.faults.add("FF_RESIZE to " + describe(viewport) + " failed");
+        check(*instance.seat, "FF_RESIZE");
+        ++report_.resizes;
+    }
+
+    // The shapes a host's layers take here. A fixed few: the software renderer caches a
+    // compiled shader per texture-size class it meets, and endless new shapes would grow that
+    // cache through the whole soak.
+    FFGLViewportStruct aViewport() {
+        static const FFGLViewportStruct shapes[] = {
+            kHomeViewport, {0, 0, kFramebufferWidth, kFramebufferHeight}, {8, 4, 33, 21}, {3, 0, 17, 40}, {0, 30, 64, 10}};
+        return shapes[dice_.below(sizeof shapes / sizeof shapes[0])];
+    }
+
+    // A value a host's controls can send: anywhere in the range, or one of the options.
+    float aValue(const ParameterDescription& parameter) {
+        if (!parameter.optionValues.empty()) return dice_.pick(parameter.optionValues);
+        if (parameter.type == FF_TYPE_BOOLEAN || parameter.type == FF_TYPE_EVENT) return dice_.oneIn(2) ? 1.0f : 0.0f;
+        return dice_.between(parameter.range.min, parameter.range.max);
+    }
+
+    void hostFrame(uint64_t frame) {
+        for (SoakInstance& instance : instances_) {
+            if (!instance.id) continue;
+            for (int change = 0; change < 3 && !parameters_.empty(); ++change) {
+                const ParameterDescription& parameter = dice_.pick(parameters_);
+                if (!ffgl_.setParameter(instance.id, parameter.index, aValue(parameter)))
+                    report_.faults.add("FF_SET_PARAMETER " + parameter.name + " failed");
+                ++report_.parameterChanges;
+            }
+            process(instance, frame);
+        }
+        ++report_.frames;
+    }
+
+    void process(SoakInstance& instance, uint64_t frame) {
+        const double seconds = static_cast<double>(frame) / 60.0;
+        if (!ffgl_.setTime(instance.id, seconds)) report_.faults.add("FF_SET_TIME failed");
+        ffgl_.setBeatInfo(instance.id, 128.0f, static_cast<float>(std::fmod(seconds * 128.0 / 240.0, 1.0)));
+        instance.seat->clear();
+        if (!ffgl_.process(instance.id, {input_->description()}, instance.seat->framebuffer()))
+            report_.faults.add("frame " + std::to_string(frame) + ": FF_PROCESS_OPENGL failed on " +
+                               describe(instance.seat->viewport()));
+        check(*instance.seat, "FF_PROCESS_OPENGL");
+    }
+
+    // The same state at both measurements: the long-lived instance back at home with its
+    // defaults, the others made afresh, and one frame through each.
+    SoakMeasure settleAndMeasure() {
+        SoakInstance& longLived = instances_.front();
+        for (const ParameterDescription& parameter : parameters_)
+            ffgl_.setParameter(longLived.id, parameter.index, parameter.defaultValue);
+        resize(longLived, kHomeViewport);
+        for (size_t slot = 1; slot < instances_.size(); ++slot) {
+            release(slot);
+            make(slot, kHomeViewport);
+        }
+        for (SoakInstance& instance : instances_)
+            if (instance.id) process(instance, 0);
+        glFinish();
+        return {countLiveGLObjects(), residentBytes()};
+    }
+
+    void compareStartAndEnd() {
+        if (report_.end.objects != report_.start.objects)
+            report_.faults.add("GL objects after the warm-up: " + report_.start.objects.describe() +
+                               "; at the end: " + report_.end.objects.describe());
+        if (report_.end.residentBytes > report_.start.residentBytes + options_.residentGrowthLimit)
+            report_.faults.add("resident memory grew from " + std::to_string(report_.start.residentBytes) + " to " +
+                               std::to_string(report_.end.residentBytes) + " bytes");
+    }
+
+    void check(const HostSeat& seat, const std::string& call) {
+        for (const std::string& violation : seat.contractViolations()) report_.faults.add("after " + call + ": " + violation);
+    }
+
+    static std::string describe(const FFGLViewportStruct& v) {
+        return std::to_string(v.width) + "x" + std::to_string(v.height) + " at " + std::to_string(v.x) + "," +
+               std::to_string(v.y);
+    }
+
+    const player::FFGLHost& ffgl_;
+    const std::vector<ParameterDescription>& parameters_;
+    const SoakOptions& options_;
+    Dice dice_;
+    SoakReport report_;
+    std::unique_ptr<player::HostTexture> input_;
+    std::vector<SoakInstance> instances_;
+};
+
+}  // namespace
+
+SoakReport soak(const StressHost& host, const SoakOptions& options) { return Soak(host, options).run(); }
+
+}  // namespace fx::stress

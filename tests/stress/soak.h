@@ -1,0 +1,42 @@
+// A soak: many frames through a few instances with every parameter moving, resizes, and
+// instances released and made again, as through a long show. GL objects and resident memory
+// are measured after a warm-up and at the end, both times in the same settled state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "stress/gl_census.h"
+#include "stress/stress_host.h"
+
+namespace fx::stress {
+
+struct SoakOptions {
+    uint64_t frames = 10000;
+    uint64_t seed = 1;
+    size_t instances = 2;         // the first lives through the whole soak; the others are remade
+    uint64_t remakeEvery = 250;   // frames between releasing one instance and making a new one
+    uint64_t resizeEvery = 50;    // frames between resizes of one instance
+    uint64_t warmUpFrames = 1000; // frames before the start measurement
+    size_t residentGrowthLimit = 8u << 20;
+};
+
+struct SoakMeasure {
+    GLObjectCount objects;
+    size_t residentBytes = 0;
+};
+
+struct SoakReport {
+    uint64_t frames = 0;  // host frames, each one processed by every instance
+    uint64_t instancesMade = 0;
+    uint64_t resizes = 0;
+    uint64_t parameterChanges = 0;
+    SoakMeasure start, end;
+    GLObjectCount before, after;  // before any instance, and after the last one is released
+    FaultLog faults;
+};
+
+// Runs on the host's context, which must be current.
+SoakReport soak(const StressHost& host, const SoakOptions& options);
+
+}  // namespace fx::stress

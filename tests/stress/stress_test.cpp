@@ -1,0 +1,71 @@
+// The careless host and the soak through the built module, with fixed seeds.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include "stress/careless_host.h"
+#include "stress/soak.h"
+
+namespace fx::stress {
+namespace {
+
+class StressTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::string error;
+        static const std::unique_ptr<StressHost> shared = StressHost::load(FX_MODULE_PATH, error);
+        ASSERT_NE(shared, nullptr) << error;
+        ASSERT_TRUE(shared->makeCurrent());
+        host = shared.get();
+    }
+
+    const StressHost* host = nullptr;
+};
+
+TEST_F(StressTest, CensusSeesObjectsComeAndGo) {
+    const GLObjectCount before = countLiveGLObjects();
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLObjectCount during = countLiveGLObjects();
+    EXPECT_EQ(during.textures, before.textures + 1);
+    EXPECT_EQ(during.framebuffers, before.framebuffers + 1);
+    glDeleteTextures(1, &texture);
+    glDeleteFramebuffers(1, &framebuffer);
+    EXPECT_EQ(countLiveGLObjects(), before);
+}
+
+TEST_F(StressTest, CarelessHostBreaksNothing) {
+    for (const uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        FuzzOptions options;
+        options.seed = seed;
+        options.calls = 1500;
+        const FuzzReport report = fuzzCarelessly(*host, options);
+        EXPECT_TRUE(report.faults.empty()) << "seed " << seed << ", " << report.faults.count() << " faults:\n"
+                                           << report.faults.summary();
+        EXPECT_GT(report.instancesMade, 5u) << "seed " << seed;
+        EXPECT_GT(report.framesRendered, 50u) << "seed " << seed;
+        std::printf("seed %llu: %llu calls, %llu instances, %llu frames rendered; GL objects %d before and %d after\n",
+                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(report.calls),
+                    static_cast<unsigned long long>(report.instancesMade),
+                    static_cast<unsigned long long>(report.framesRendered), report.before.total(), report.after.total());
+    }
+}
+
+TEST_F(StressTest, SoakKeepsObjectsAndMemoryFlat) {
+    const SoakOptions options;
+    const SoakReport report = soak(*host, options);
+    EXPECT_TRUE(report.faults.empty()) << report.faults.count() << " faults:\n" << report.faults.summary();
+    EXPECT_EQ(report.frames, options.frames);
+    std::printf("%llu frames, %llu instances made, %llu resizes; GL objects %d -> %d, resident %zu -> %zu KiB\n",
+                static_cast<unsigned long long>(report.frames), static_cast<unsigned long long>(report.instancesMade),
+                static_cast<unsigned long long>(report.resizes), report.start.objects.total(),
+                report.end.objects.total(), report.start.residentBytes >> 10, report.end.residentBytes >> 10);
+}
+
+}  // namespace
+}  // namespace fx::stress
