@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ffgl/ex/no_destructor.h"
+
 namespace ffglex {
 
 std::string ProgramKey(const std::string& vertex, const std::string& geometry,
@@ -13,8 +15,8 @@ std::string ProgramKey(const std::string& vertex, const std::string& geometry,
 }
 
 ProgramRegistry& ProgramRegistry::Shared() {
-    static ProgramRegistry* registry = new ProgramRegistry;  // outlives every static user
-    return *registry;
+    static ffglex::NoDestructor<ProgramRegistry> registry;  // outlives every static user
+    return registry.get();
 }
 
 RegistryEntry* ProgramRegistry::Acquire(fx::platform::GLContextHandle context, const std::string& key) {

@@ -13,6 +13,9 @@
 
 namespace ffglex {
 
+template <class T>
+class NoDestructor;
+
 struct RegistryEntry {
     fx::platform::GLContextHandle context;
     std::string key;
@@ -39,6 +42,7 @@ public:
     std::size_t EntryCount(fx::platform::GLContextHandle context);
 
 private:
+    friend class NoDestructor<ProgramRegistry>;
     ProgramRegistry() = default;
 
     std::mutex mutex;

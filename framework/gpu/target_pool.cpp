@@ -1,5 +1,7 @@
 #include "framework/gpu/target_pool.h"
 
+#include "ffgl/ex/no_destructor.h"
+
 namespace fx {
 
 namespace {
@@ -12,8 +14,8 @@ bool matches(const PoolEntry& entry, platform::GLContextHandle context, int widt
 }  // namespace
 
 TargetPool& TargetPool::shared() {
-    static TargetPool* pool = new TargetPool;  // outlives every static holder
-    return *pool;
+    static ffglex::NoDestructor<TargetPool> pool;  // outlives every static holder
+    return pool.get();
 }
 
 bool TargetPool::acquire(PooledTarget& slot, int width, int height) {

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -83,6 +84,13 @@ std::string floatText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", value);
     return text;
+}
+
+// The helper fields follow the viewport's aspect and the output its area: a frame on a tall or
+// huge viewport costs seconds to a minute on the software renderer.
+bool costly(const FFGLViewportStruct& v) {
+    const double width = std::max(1u, v.width), height = std::max(1u, v.height);
+    return height > 1.5 * width || width * height > 1024.0 * 1024.0;
 }
 
 struct LiveInstance {
@@ -231,10 +239,13 @@ private:
             return {static_cast<uint32_t>(dice_.bits()), static_cast<uint32_t>(dice_.bits()),
                     static_cast<uint32_t>(dice_.bits()), static_cast<uint32_t>(dice_.bits())};
         case 10: return {0, 0, static_cast<uint32_t>(dice_.between(1, 9000)), static_cast<uint32_t>(dice_.between(1, 9000))};
-        default:
-            // A part of the host's framebuffer, as a host drawing several layers into one target uses.
+        default: {
+            // A part of the host's framebuffer, as a host drawing several layers into one target
+            // uses, from wide to a portrait twice as high.
+            const int width = dice_.between(1, 64);
             return {static_cast<uint32_t>(dice_.below(8)), static_cast<uint32_t>(dice_.below(8)),
-                    static_cast<uint32_t>(dice_.between(1, 64)), static_cast<uint32_t>(dice_.between(1, 48))};
+                    static_cast<uint32_t>(width), static_cast<uint32_t>(dice_.between(1, std::min(48, 2 * width)))};
+        }
         }
     }
 
@@ -305,6 +316,10 @@ private:
     void processFrame() {
         HostSeat* seat = nullptr;
         const FFInstanceID instance = anInstance(seat);
+        if (isLive(instance) && costly(seat->viewport())) {
+            if (report_.costlyFrames == options_.costlyFrames) return resize();
+            ++report_.costlyFrames;
+        }
         const uint32_t count = static_cast<uint32_t>(dice_.below(4));
         std::vector<FFGLTextureStruct> textures(count);
         std::vector<FFGLTextureStruct*> pointers(count);
@@ -378,7 +393,7 @@ private:
         const FFInstanceID instance = anInstance(seat);
         const FFGLViewportStruct viewport = aViewport();
         const bool nullViewport = dice_.oneIn(15);
-        if (instance && !nullViewport) seat->setViewport(viewport);
+        if (isLive(instance) && !nullViewport) seat->setViewport(viewport);
         call(FF_RESIZE, ffMixedFromPointer(nullViewport ? nullptr : &viewport), instance, *seat,
              "RESIZE " + (nullViewport ? "null" : viewportText(viewport)));
     }

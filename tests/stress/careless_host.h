@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "stress/gl_census.h"
 #include "stress/stress_host.h"
@@ -16,6 +17,8 @@ struct FuzzOptions {
     uint64_t seed = 1;
     uint64_t calls = 2000;
     size_t maxInstances = 4;
+    // Frames on tall or huge viewports, which cost seconds each; past this, such frames become resizes.
+    uint64_t costlyFrames = std::numeric_limits<uint64_t>::max();
     FILE* trace = nullptr;  // when set, every call is written here before it is made
 };
 
@@ -23,6 +26,7 @@ struct FuzzReport {
     uint64_t calls = 0;
     uint64_t instancesMade = 0;
     uint64_t framesRendered = 0;  // PROCESS_OPENGL calls that succeeded
+    uint64_t costlyFrames = 0;
     GLObjectCount before, after;  // live objects before the run and after its clean-up
     FaultLog faults;
 };

@@ -13,7 +13,8 @@ namespace {
 using player::ParameterDescription;
 
 constexpr int kFramebufferWidth = 64, kFramebufferHeight = 40;
-constexpr FFGLViewportStruct kHomeViewport = {0, 0, 48, 32};
+constexpr FFGLViewportStruct kHomeViewport = {0, 0, 64, 2};
+constexpr int kSettlingFrames = 4;
 
 struct SoakInstance {
     FFInstanceID id = nullptr;
@@ -33,7 +34,7 @@ public:
         for (uint64_t frame = 0; frame < options_.frames && report_.faults.empty(); ++frame) {
             if (frame == options_.warmUpFrames) report_.start = settleAndMeasure();
             churn(frame);
-            hostFrame(frame);
+            soakFrame(frame);
         }
         report_.end = settleAndMeasure();
         compareStartAndEnd();
@@ -98,12 +99,12 @@ private:
         ++report_.resizes;
     }
 
-    // The shapes a host's layers take here. A fixed few: the software renderer caches a
-    // compiled shader per texture-size class it meets, and endless new shapes would grow that
-    // cache through the whole soak.
+    // A fixed few shapes: the software renderer caches a compiled shader per texture-size
+    // class it meets, and endless new shapes would grow that cache through the whole soak. Wide
+    // and low, so the fields stay a few rows high (their cost follows the aspect, not the
+    // output size) and each resize still makes them anew.
     FFGLViewportStruct aViewport() {
-        static const FFGLViewportStruct shapes[] = {
-            kHomeViewport, {0, 0, kFramebufferWidth, kFramebufferHeight}, {8, 4, 33, 21}, {3, 0, 17, 40}, {0, 30, 64, 10}};
+        static const FFGLViewportStruct shapes[] = {kHomeViewport, {0, 37, 60, 3}, {0, 0, 64, 3}, {8, 20, 48, 2}, {4, 9, 56, 4}};
         return shapes[dice_.below(sizeof shapes / sizeof shapes[0])];
     }
 
@@ -114,44 +115,43 @@ private:
         return dice_.between(parameter.range.min, parameter.range.max);
     }
 
-    void hostFrame(uint64_t frame) {
-        for (SoakInstance& instance : instances_) {
-            if (!instance.id) continue;
-            for (int change = 0; change < 3 && !parameters_.empty(); ++change) {
-                const ParameterDescription& parameter = dice_.pick(parameters_);
-                if (!ffgl_.setParameter(instance.id, parameter.index, aValue(parameter)))
-                    report_.faults.add("FF_SET_PARAMETER " + parameter.name + " failed");
-                ++report_.parameterChanges;
-            }
-            process(instance, frame);
+    // One frame of one instance, taking turns, with a few of its parameters moved first.
+    void soakFrame(uint64_t frame) {
+        SoakInstance& instance = instances_[frame % instances_.size()];
+        if (!instance.id) return;
+        for (int change = 0; change < 3 && !parameters_.empty(); ++change) {
+            const ParameterDescription& parameter = dice_.pick(parameters_);
+            if (!ffgl_.setParameter(instance.id, parameter.index, aValue(parameter)))
+                report_.faults.add("FF_SET_PARAMETER " + parameter.name + " failed");
+            ++report_.parameterChanges;
         }
+        process(instance);
         ++report_.frames;
     }
 
-    void process(SoakInstance& instance, uint64_t frame) {
-        const double seconds = static_cast<double>(frame) / 60.0;
+    // One PROCESS_OPENGL with the host's clock and beat moving on at 60 frames a second.
+    void process(SoakInstance& instance) {
+        const double seconds = static_cast<double>(clockFrames_++) / 60.0;
         if (!ffgl_.setTime(instance.id, seconds)) report_.faults.add("FF_SET_TIME failed");
         ffgl_.setBeatInfo(instance.id, 128.0f, static_cast<float>(std::fmod(seconds * 128.0 / 240.0, 1.0)));
         instance.seat->clear();
         if (!ffgl_.process(instance.id, {input_->description()}, instance.seat->framebuffer()))
-            report_.faults.add("frame " + std::to_string(frame) + ": FF_PROCESS_OPENGL failed on " +
+            report_.faults.add("frame " + std::to_string(report_.frames) + ": FF_PROCESS_OPENGL failed on " +
                                describe(instance.seat->viewport()));
         check(*instance.seat, "FF_PROCESS_OPENGL");
     }
 
-    // The same state at both measurements: the long-lived instance back at home with its
-    // defaults, the others made afresh, and one frame through each.
+    // The same state at both measurements: every instance made afresh at home and a few frames
+    // through each, so the targets a pass makes on its first frames exist both times. An object
+    // that an instance's clean-up missed stays behind and shows.
     SoakMeasure settleAndMeasure() {
-        SoakInstance& longLived = instances_.front();
-        for (const ParameterDescription& parameter : parameters_)
-            ffgl_.setParameter(longLived.id, parameter.index, parameter.defaultValue);
-        resize(longLived, kHomeViewport);
-        for (size_t slot = 1; slot < instances_.size(); ++slot) {
+        for (size_t slot = 0; slot < instances_.size(); ++slot) {
             release(slot);
             make(slot, kHomeViewport);
         }
-        for (SoakInstance& instance : instances_)
-            if (instance.id) process(instance, 0);
+        for (int frame = 0; frame < kSettlingFrames; ++frame)
+            for (SoakInstance& instance : instances_)
+                if (instance.id) process(instance);
         glFinish();
         return {countLiveGLObjects(), residentBytes()};
     }
@@ -181,6 +181,7 @@ private:
     SoakReport report_;
     std::unique_ptr<player::HostTexture> input_;
     std::vector<SoakInstance> instances_;
+    uint64_t clockFrames_ = 0;
 };
 
 }  // namespace

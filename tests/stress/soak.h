@@ -1,4 +1,4 @@
-// A soak: many frames through a few instances with every parameter moving, resizes, and
+// A soak: many frames through a few instances with parameters moving every frame, resizes, and
 // instances released and made again, as through a long show. GL objects and resident memory
 // are measured after a warm-up and at the end, both times in the same settled state.
 #pragma once
@@ -14,7 +14,7 @@ namespace fx::stress {
 struct SoakOptions {
     uint64_t frames = 10000;
     uint64_t seed = 1;
-    size_t instances = 2;         // the first lives through the whole soak; the others are remade
+    size_t instances = 2;         // the first lives from the start measurement to the end one
     uint64_t remakeEvery = 250;   // frames between releasing one instance and making a new one
     uint64_t resizeEvery = 50;    // frames between resizes of one instance
     uint64_t warmUpFrames = 1000; // frames before the start measurement
@@ -27,7 +27,7 @@ struct SoakMeasure {
 };
 
 struct SoakReport {
-    uint64_t frames = 0;  // host frames, each one processed by every instance
+    uint64_t frames = 0;  // PROCESS_OPENGL calls, the instances taking turns
     uint64_t instancesMade = 0;
     uint64_t resizes = 0;
     uint64_t parameterChanges = 0;

@@ -1,6 +1,6 @@
 // ffgl-stress: the careless-host fuzzer and the soak on the command line, for long runs by hand
 // and for the run under Wine.
-//   ffgl-stress fuzz MODULE [--seed N] [--calls N] [--trace]
+//   ffgl-stress fuzz MODULE [--seed N] [--calls N] [--costly-frames N] [--trace]
 //   ffgl-stress soak MODULE [--seed N] [--frames N]
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,7 @@ using namespace fx::stress;
 namespace {
 
 const char* kUsage =
-    "usage: ffgl-stress fuzz MODULE [--seed N] [--calls N] [--trace]\n"
+    "usage: ffgl-stress fuzz MODULE [--seed N] [--calls N] [--costly-frames N] [--trace]\n"
     "       ffgl-stress soak MODULE [--seed N] [--frames N]\n";
 
 int usage() {
@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
             fuzz.seed = soakOptions.seed = value;
         else if (option == "--calls" && mode == "fuzz")
             fuzz.calls = value;
+        else if (option == "--costly-frames" && mode == "fuzz")
+            fuzz.costlyFrames = value;
         else if (option == "--frames" && mode == "soak")
             soakOptions.frames = value;
         else
@@ -79,10 +81,11 @@ int main(int argc, char** argv) {
     }
     if (mode == "fuzz") {
         const FuzzReport report = fuzzCarelessly(*host, fuzz);
-        std::printf("fuzz seed %llu: %llu calls, %llu instances made, %llu frames rendered\n",
+        std::printf("fuzz seed %llu: %llu calls, %llu instances made, %llu frames rendered (%llu on tall or huge viewports)\n",
                     static_cast<unsigned long long>(fuzz.seed), static_cast<unsigned long long>(report.calls),
                     static_cast<unsigned long long>(report.instancesMade),
-                    static_cast<unsigned long long>(report.framesRendered));
+                    static_cast<unsigned long long>(report.framesRendered),
+                    static_cast<unsigned long long>(report.costlyFrames));
         std::printf("GL objects before %s\n           after  %s\n", report.before.describe().c_str(),
                     report.after.describe().c_str());
         return finish(report.faults);

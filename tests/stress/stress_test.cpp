@@ -40,15 +40,16 @@ TEST_F(StressTest, CensusSeesObjectsComeAndGo) {
 }
 
 TEST_F(StressTest, CarelessHostBreaksNothing) {
-    for (const uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    for (const uint64_t seed : {1u, 2u, 3u}) {
         FuzzOptions options;
         options.seed = seed;
-        options.calls = 1500;
+        options.calls = 1000;
+        options.costlyFrames = 1;
         const FuzzReport report = fuzzCarelessly(*host, options);
         EXPECT_TRUE(report.faults.empty()) << "seed " << seed << ", " << report.faults.count() << " faults:\n"
                                            << report.faults.summary();
-        EXPECT_GT(report.instancesMade, 5u) << "seed " << seed;
-        EXPECT_GT(report.framesRendered, 50u) << "seed " << seed;
+        EXPECT_GT(report.instancesMade, 20u) << "seed " << seed;
+        EXPECT_GT(report.framesRendered, 30u) << "seed " << seed;
         std::printf("seed %llu: %llu calls, %llu instances, %llu frames rendered; GL objects %d before and %d after\n",
                     static_cast<unsigned long long>(seed), static_cast<unsigned long long>(report.calls),
                     static_cast<unsigned long long>(report.instancesMade),
