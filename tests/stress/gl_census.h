@@ -1,6 +1,5 @@
 // Counts the live GL objects of the current context by probing names, so a test can see that
-// whatever a plug-in made is gone again. Names are handed out lowest-free, so a leak shows up
-// well below the probed ceiling.
+// whatever a plug-in made is gone again.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +24,7 @@ struct GLObjectCount {
     bool operator!=(const GLObjectCount& other) const { return !(*this == other); }
 };
 
-// Probes names 1..highestName of every object kind. Leaves no GL error behind.
-GLObjectCount countLiveGLObjects(uint32_t highestName = 4096);
+// Probes every name that can be in use, of every object kind. Leaves no GL error behind.
+GLObjectCount countLiveGLObjects();
 
 }  // namespace fx::stress
