@@ -1,26 +1,11 @@
-#version 410 core
-uniform sampler2D fieldTex;   // this frame's mask field
+// The physics step, after physics_signal.glsl and a windowSignal( q ) that gives signalChange at q.
 uniform sampler2D physTex;    // last frame: rg body velocity, ba spring displacement
-uniform sampler2D physVTex;   // last frame: rg spring velocity, b mask small blur, a luma
-uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
-uniform float stage;          // 0 writes physVTex, 1 writes physField
 in vec2 uv;
-out vec4 fragColor;
-
-// Tracked signal: mostly the soft mask, with some luma so that motion inside the silhouette registers.
-float sig( vec2 q )
-{
-	vec4 f = texture( fieldTex, q );
-	return 0.75 * f.g + 0.25 * f.a;
-}
-float prevSig( vec2 q )
-{
-	vec4 v = texture( physVTex, q );
-	return 0.75 * v.b + 0.25 * v.a;
-}
+layout( location = 0 ) out vec4 physVOut;   // the next physVTex
+layout( location = 1 ) out vec4 physOut;    // the next physField
 
 void main()
 {
@@ -40,9 +25,9 @@ void main()
 		for( int i = -2; i <= 2; ++i )
 		{
 			vec2 q = uv + vec2( float( i ), float( j ) ) * 1.5 * e;
-			vec2 g = vec2( ( sig( q + vec2( e.x, 0.0 ) ) - sig( q - vec2( e.x, 0.0 ) ) ) / ( 2.0 * e.x ),
-			               ( sig( q + vec2( 0.0, e.y ) ) - sig( q - vec2( 0.0, e.y ) ) ) / ( 2.0 * e.y ) );
-			float t = ( sig( q ) - prevSig( q ) ) / dt;
+			vec3 s = windowSignal( q );
+			vec2 g = s.xy / ( 2.0 * e );
+			float t = s.z / dt;
 			float w = exp( -0.25 * float( i * i + j * j ) );
 			Sxx += g.x * g.x * w;
 			Sxy += g.x * g.y * w;
@@ -88,5 +73,6 @@ void main()
 	vec2 sv = Vp.rg + ( -stiffness * Pp.ba - damping * Vp.rg - 3.0 * inertia * acc ) * dt;
 	vec2 D = clamp( Pp.ba + sv * dt, -0.08, 0.08 );
 
-	fragColor = stage < 0.5 ? vec4( sv * warm, F.g, F.a ) : vec4( vel, D * warm );
+	physVOut = vec4( sv * warm, F.g, F.a );
+	physOut = vec4( vel, D * warm );
 }

@@ -1,20 +1,34 @@
 #include "framework/fields/body_physics.h"
 
+#include <utility>
+
 #include "framework/fields/field_pass.h"
 #include "framework/gpu/framework_program.h"
 
 namespace fx {
 
-bool BodyPhysics::buildProgram() { return buildFrameworkProgram(physicsProgram, shaders::physics_fragment); }
+BodyPhysics::BodyPhysics() : BodyPhysics(std::string(shaders::physics_window)) {}
+
+BodyPhysics::BodyPhysics(std::string windowSignalText) : windowSignalText(std::move(windowSignalText)) {}
+
+bool BodyPhysics::buildPrograms() {
+    return buildFrameworkProgram(signalProgram, {shaders::physics_signal, shaders::physics_signal_fragment}) &&
+           buildFrameworkProgram(physicsProgram,
+                                 {shaders::physics_signal, windowSignalText, shaders::physics_fragment});
+}
 
 bool BodyPhysics::buildInertiaProgram() {
     return buildFrameworkProgram(inertiaProgram, shaders::inertia_prefilter_fragment);
 }
 
 bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {
+    signal.release();
+    physicsOutputs.release();
     inertia.release();
     if (!physPair.create(width, height, TargetFormat::RGBA16F) ||
         !velocityPair.create(width, height, TargetFormat::RGBA16F) ||
+        !signal.create(width + 2 * kSignalPadding, height + 2 * kSignalPadding, TargetFormat::RGBA32F) ||
+        !physicsOutputs.create() ||
         (withInertiaField && !inertia.create(width, height, TargetFormat::RGBA16F)))
         return false;
     physPair.clear(0, 0, 0, 0);
@@ -25,19 +39,33 @@ bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {
 }
 
 void BodyPhysics::run(const RenderTarget& maskField, float dt, float inertiaStrength, ffglex::FFGLScreenQuad& quad) {
-    // Both stages read the same current members; they differ only in what they write.
-    const RenderTarget* outputs[2] = {&velocityPair.other(), &physPair.other()};
-    for (int stage = 0; stage < 2; ++stage) {
-        const RenderTarget& target = *outputs[stage];
-        FieldPass pass(physicsProgram, target);
+    const float width = static_cast<float>(physPair.current().width());
+    const float height = static_cast<float>(physPair.current().height());
+    const float padding = static_cast<float>(kSignalPadding);
+    {
+        FieldPass pass(signalProgram, signal);
+        pass.texture(0, "fieldTex", maskField.texture())
+            .texture(1, "physVTex", velocityPair.current().texture())
+            .set("fieldTexel", 1.0f / width, 1.0f / height)
+            .set("signalPadding", padding)
+            .draw(quad);
+    }
+    // Both pairs exist at one size, so this fails only if the driver refuses the pair: the
+    // physics then holds still rather than draw elsewhere.
+    if (!physicsOutputs.attach(velocityPair.other(), physPair.other()))
+        return;
+    {
+        FieldPass pass(physicsProgram, physicsOutputs);
         pass.texture(0, "fieldTex", maskField.texture())
             .texture(1, "physTex", physPair.current().texture())
             .texture(2, "physVTex", velocityPair.current().texture())
-            .set("fieldTexel", 1.0f / static_cast<float>(target.width()), 1.0f / static_cast<float>(target.height()))
+            .texture(3, "signalTex", signal.texture())
+            .set("fieldTexel", 1.0f / width, 1.0f / height)
+            .set("signalMap", width / (width + 2.0f * padding), height / (height + 2.0f * padding),
+                 padding / (width + 2.0f * padding), padding / (height + 2.0f * padding))
             .set("dt", dt)
             .set("warm", warmUp.uniform())
             .set("inertia", inertiaStrength)
-            .set("stage", static_cast<float>(stage))
             .draw(quad);
     }
     physPair.flip();
@@ -51,8 +79,11 @@ void BodyPhysics::prefilterInertia(float aspectYX, ffglex::FFGLScreenQuad& quad)
 }
 
 void BodyPhysics::release() {
+    signalProgram.FreeGLResources();
     physicsProgram.FreeGLResources();
     inertiaProgram.FreeGLResources();
+    signal.release();
+    physicsOutputs.release();
     physPair.release();
     velocityPair.release();
     inertia.release();

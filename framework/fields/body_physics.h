@@ -2,6 +2,8 @@
 // low-passed spring displacement that the generic inertia rides on.
 #pragma once
 
+#include <string>
+
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
 #include "framework/fields/warm_up.h"
@@ -11,28 +13,43 @@ namespace fx {
 
 class BodyPhysics {
 public:
-    bool buildProgram();
+    // How far the flow window reaches outside the field, in texels: the signal grid is
+    // widened by as much on every side.
+    static constexpr int kSignalPadding = 1;
+
+    BodyPhysics();
+    // With another GLSL definition of windowSignal( q ) than the read of the signal grid (the
+    // tests give the direct form, which reads the fields at every window sample).
+    explicit BodyPhysics(std::string windowSignalText);
+
+    // The signal and physics programs.
+    bool buildPrograms();
     bool buildInertiaProgram();
 
-    // physField and physVTex pairs (cleared to 0, warm-up restarted) and, with generic
-    // inertia, inertiaField.
+    // physField and physVTex pairs (cleared to 0, warm-up restarted), the signal grid, the
+    // framebuffer that draws both pairs and, with generic inertia, inertiaField.
     bool makeTargets(int width, int height, bool withInertiaField);
 
-    // Both stages of the physics pass over this frame's mask field.
+    // The signal pass, then the physics pass over this frame's mask field.
     void run(const RenderTarget& maskField, float dt, float inertia, ffglex::FFGLScreenQuad& quad);
     // The displacement low-passed once at field resolution, for large outputs.
     void prefilterInertia(float aspectYX, ffglex::FFGLScreenQuad& quad);
 
     const RenderTarget& field() { return physPair.current(); }
+    const RenderTarget& velocityField() { return velocityPair.current(); }
     const RenderTarget& inertiaField() const { return inertia; }
 
     void release();
 
 private:
+    std::string windowSignalText;
+    ffglex::FFGLShader signalProgram;
     ffglex::FFGLShader physicsProgram;
     ffglex::FFGLShader inertiaProgram;
+    RenderTarget signal;        // the signal's differences on the padded grid, in 32-bit floats
     PingPongPair physPair;      // rg body velocity, ba spring displacement
     PingPongPair velocityPair;  // physVTex: rg spring velocity, b/a last mask signal
+    DualOutputFramebuffer physicsOutputs;  // the other members of both pairs, drawn at once
     RenderTarget inertia;
     WarmUp warmUp;  // shared by both pairs, which flip together
 };

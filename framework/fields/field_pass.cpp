@@ -3,8 +3,14 @@
 namespace fx {
 
 FieldPass::FieldPass(ffglex::FFGLShader& program, const RenderTarget& target)
-    : program(program), framebuffer(target.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT) {
-    glViewport(0, 0, target.width(), target.height());
+    : FieldPass(program, target.framebuffer(), target.width(), target.height()) {}
+
+FieldPass::FieldPass(ffglex::FFGLShader& program, const DualOutputFramebuffer& targets)
+    : FieldPass(program, targets.framebuffer(), targets.width(), targets.height()) {}
+
+FieldPass::FieldPass(ffglex::FFGLShader& program, GLuint fbo, int width, int height)
+    : program(program), framebuffer(fbo, ffglex::ScopedFBOBinding::RB_REVERT) {
+    glViewport(0, 0, width, height);
     glUseProgram(program.GetGLID());
 }
 

@@ -1,4 +1,5 @@
-// One full-screen draw of a framework program into a render target.
+// One full-screen draw of a framework program into a render target, or into the two targets
+// of a dual-output framebuffer.
 #pragma once
 
 #include "ffgl/ex/scoped_bindings.h"
@@ -21,6 +22,7 @@ struct FrameInput {
 class FieldPass {
 public:
     FieldPass(ffglex::FFGLShader& program, const RenderTarget& target);
+    FieldPass(ffglex::FFGLShader& program, const DualOutputFramebuffer& targets);
     ~FieldPass();
     FieldPass(const FieldPass&) = delete;
     FieldPass& operator=(const FieldPass&) = delete;
@@ -35,6 +37,8 @@ public:
     void draw(ffglex::FFGLScreenQuad& quad) { quad.Draw(); }
 
 private:
+    FieldPass(ffglex::FFGLShader& program, GLuint fbo, int width, int height);
+
     static constexpr int kUnits = 4;
     ffglex::FFGLShader& program;
     ffglex::ScopedFBOBinding framebuffer;

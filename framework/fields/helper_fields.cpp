@@ -11,7 +11,7 @@ constexpr float kEdgeSmoothOn = 0.001f;
 bool HelperFields::buildPrograms() {
     return maskField.buildMaskPrograms() &&
            (!features.motionField || motionField.buildProgram()) &&
-           bodyPhysics.buildProgram() &&
+           bodyPhysics.buildPrograms() &&
            smoothedInput.buildProgram() &&
            maskField.buildSmoothingProgram() &&
            (!features.genericInertia || bodyPhysics.buildInertiaProgram());
@@ -20,7 +20,8 @@ bool HelperFields::buildPrograms() {
 bool HelperFields::ensureTargets(int width, int height) {
     if (maxTextureSize == 0)
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    height = std::min(height, maxTextureSize);
+    // The physics signal grid is the field widened on every side.
+    height = std::min(height, maxTextureSize - 2 * BodyPhysics::kSignalPadding);
     if (width == fieldWidth && height == fieldHeight && maskField.targetsExist())
         return true;
     fieldWidth = 0;

@@ -1,6 +1,7 @@
 // The framework's own pass programs share one vertex shader that draws the full-screen quad.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,13 @@ namespace fx {
 
 inline bool buildFrameworkProgram(ffglex::FFGLShader& program, std::string_view fragmentText) {
     return program.Compile(std::string(shaders::framework_vertex), std::string(fragmentText));
+}
+
+// A fragment program made of GLSL pieces, in order.
+inline bool buildFrameworkProgram(ffglex::FFGLShader& program, std::initializer_list<std::string_view> fragmentParts) {
+    std::string text;
+    for (std::string_view part : fragmentParts) text += part;
+    return buildFrameworkProgram(program, text);
 }
 
 }  // namespace fx

@@ -96,6 +96,59 @@ void RenderTarget::clear(float r, float g, float b, float a) const {
     glClearColor(previousColour[0], previousColour[1], previousColour[2], previousColour[3]);
 }
 
+bool DualOutputFramebuffer::create() {
+    if (exists())
+        return false;
+    glGenFramebuffers(1, &fbo);
+    if (fbo == 0)
+        return false;
+    // The draw buffers belong to the framebuffer: set once, nothing to restore.
+    ffglex::ScopedFBOBinding framebufferBinding(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
+    const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, outputs);
+    return true;
+}
+
+void DualOutputFramebuffer::release() {
+    if (fbo != 0)
+        glDeleteFramebuffers(1, &fbo);
+    fbo = 0;
+    w = 0;
+    h = 0;
+}
+
+bool DualOutputFramebuffer::attach(const RenderTarget& first, const RenderTarget& second) {
+    if (!exists())
+        return false;
+    if (!first.exists() || !second.exists() || first.width() != second.width() ||
+        first.height() != second.height()) {
+        detach();
+        return false;
+    }
+    GLenum status = 0;
+    {
+        ffglex::ScopedFBOBinding framebufferBinding(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.texture(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.texture(), 0);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        detach();
+        return false;
+    }
+    w = first.width();
+    h = first.height();
+    return true;
+}
+
+void DualOutputFramebuffer::detach() {
+    ffglex::ScopedFBOBinding framebufferBinding(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
+    w = 0;
+    h = 0;
+}
+
 bool PingPongPair::create(int width, int height, TargetFormat format) {
     release();
     if (members[0].create(width, height, format) && members[1].create(width, height, format))

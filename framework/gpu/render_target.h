@@ -40,6 +40,35 @@ private:
     GLuint colour = 0;
 };
 
+// A framebuffer through which one pass draws into two targets at once, as fragment outputs 0
+// and 1. It owns only the framebuffer: the targets are attached anew whenever they change.
+class DualOutputFramebuffer {
+public:
+    DualOutputFramebuffer() = default;
+    DualOutputFramebuffer(const DualOutputFramebuffer&) = delete;
+    DualOutputFramebuffer& operator=(const DualOutputFramebuffer&) = delete;
+
+    // Fails at once if it exists; a failure leaves it released.
+    bool create();
+    void release();
+    bool exists() const { return fbo != 0; }
+
+    // Outputs 0 and 1 draw into these targets from now on. False, leaving nothing attached,
+    // unless both exist with one size and the framebuffer is complete.
+    bool attach(const RenderTarget& first, const RenderTarget& second);
+
+    GLuint framebuffer() const { return fbo; }
+    int width() const { return w; }
+    int height() const { return h; }
+
+private:
+    void detach();
+
+    GLuint fbo = 0;
+    int w = 0;
+    int h = 0;
+};
+
 // Two targets of one size: a temporal pass reads current(), writes other(), then flips.
 class PingPongPair {
 public:

@@ -1,5 +1,5 @@
-// Body physics over a mask field of a moving subject, and the inertia pre-filter against the
-// low-pass computed on the CPU.
+// Body physics over a mask field of a moving subject, the flow window's one-read form against
+// the direct form, and the inertia pre-filter against the low-pass computed on the CPU.
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +16,11 @@ namespace model = reference::fields;
 // The field's size; pictures are twice as large.
 constexpr int kWidth = 48;
 constexpr int kHeight = 24;
+// One form reads the signal's differences from a filtered grid, the other works them out at
+// each sample: equal but for float rounding, which the half-float targets may round a step
+// apart (1/512 at velocities of 2 to 4) and the feedback carries into the next frames. A grid
+// that misses the border by a texel is off by 0.01 and more.
+constexpr float kFlowTolerance = 4e-3f;
 
 // A subject on a transparent picture: opaque, with vertical stripes
 // whose luma gives the flow something to track inside it.
@@ -23,6 +28,7 @@ struct Subject {
     float centreX;        // in picture pixels
     float halfWidth;      // a disc of this radius, or a band of the picture's height
     bool band;
+    float centreY = static_cast<float>(kHeight);
 };
 
 Image pictureOf(const Subject& subject) {
@@ -30,7 +36,7 @@ Image pictureOf(const Subject& subject) {
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - subject.centreX;
-            const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(kHeight);
+            const float dy = static_cast<float>(y) + 0.5f - subject.centreY;
             const float distance = subject.band ? std::fabs(dx) : std::sqrt(dx * dx + dy * dy);
             const float cover = std::clamp(subject.halfWidth - distance, 0.0f, 1.0f);
             const float level = (x / 4) % 2 == 0 ? 0.8f : 0.5f;
@@ -51,7 +57,7 @@ protected:
         FieldPassTest::SetUp();
         ASSERT_TRUE(mask.buildMaskPrograms());
         ASSERT_TRUE(mask.buildSmoothingProgram());
-        ASSERT_TRUE(physics.buildProgram());
+        ASSERT_TRUE(physics.buildPrograms());
         ASSERT_TRUE(physics.buildInertiaProgram());
         ASSERT_TRUE(mask.makeTargets(kWidth, kHeight));
         ASSERT_TRUE(physics.makeTargets(kWidth, kHeight, true));
@@ -132,6 +138,62 @@ TEST_F(BodyPhysicsTest, InertiaPrefilterIsTheLowPassOfTheDisplacement) {
         expectImagesNear(readBack(physics.inertiaField()), model::quantizeHalf(model::inertiaLowPass(phys, aspectYX)),
                          2e-4f, "pre-filtered displacement");
     }
+}
+
+
+// The flow window reading the fields at every sample, as the signal pass does once per texel.
+const char kDirectWindow[] = "vec3 windowSignal( vec2 q ) { return signalChange( q ); }\n";
+
+float largestVelocity(const Image& physField) {
+    float largest = 0.0f;
+    for (const RGBA& texel : physField.pixels) largest = std::max({largest, std::fabs(texel.r), std::fabs(texel.g)});
+    return largest;
+}
+
+TEST_F(BodyPhysicsTest, TheSignalGridGivesWhatTheDirectFormGives) {
+    BodyPhysics direct(kDirectWindow);
+    ASSERT_TRUE(direct.buildPrograms());
+    struct Scene {
+        const char* what;
+        Subject subject;
+        float stepX, stepY;  // picture pixels per frame
+        float dt;
+    };
+    // Motion across and along every border and into a corner, where the window reaches
+    // outside the field; and a still subject touching the edges.
+    const Scene scenes[] = {
+        {"still disc on the left edge", {6.0f, 14.0f, false}, 0.0f, 0.0f, FrameInterval::kDefault},
+        {"disc leaving through the left edge", {20.0f, 14.0f, false}, -1.5f, 0.0f, FrameInterval::kDefault},
+        {"band entering through the right edge", {110.0f, 16.0f, true}, -1.0f, 0.0f, 1.0f / 30.0f},
+        {"disc along the top edge into the corner", {60.0f, 12.0f, false, 44.0f}, 1.25f, 0.25f, 1.0f / 60.0f},
+        {"disc rising through the bottom edge", {30.0f, 12.0f, false, -6.0f}, 0.5f, 1.0f, 1.0f / 240.0f},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.what);
+        ASSERT_TRUE(physics.makeTargets(kWidth, kHeight, false));
+        ASSERT_TRUE(direct.makeTargets(kWidth, kHeight, false));
+        Subject subject = scene.subject;
+        float moved = 0.0f;
+        for (int f = 0; f < 16; ++f) {
+            const auto input = upload(pictureOf(subject));
+            mask.run(frameInput(*input), {0.0f, 0.12f, 1.0f}, quad);
+            physics.run(mask.field(), scene.dt, 2.0f, quad);
+            direct.run(mask.field(), scene.dt, 2.0f, quad);
+            const std::string frame = "frame " + std::to_string(f);
+            const Image phys = readBack(physics.field());
+            expectImagesNear(phys, readBack(direct.field()), kFlowTolerance, "physField, " + frame);
+            expectImagesNear(readBack(physics.velocityField()), readBack(direct.velocityField()), kFlowTolerance,
+                             "physVTex, " + frame);
+            moved = std::max(moved, largestVelocity(phys));
+            subject.centreX += scene.stepX;
+            subject.centreY += scene.stepY;
+        }
+        if (scene.stepX != 0.0f || scene.stepY != 0.0f)
+            EXPECT_GT(moved, 0.1f) << "the scene must set the body moving";
+        else
+            EXPECT_EQ(moved, 0.0f);
+    }
+    direct.release();
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ TEST_F(FrameworkLifecycleTest, InstancesOnOneContextShareEveryProgram) {
 
     ASSERT_EQ(first.StartGL(kViewport), FF_SUCCESS);
     const std::size_t afterFirst = programsOnThisContext();
-    // The main program, its variant for the starting parameters and the seven framework
+    // The main program, its variant for the starting parameters and the eight framework
     // programs the poster builds up front.
-    EXPECT_EQ(afterFirst - before, 9u);
+    EXPECT_EQ(afterFirst - before, 10u);
 
     ASSERT_EQ(second.StartGL(kViewport), FF_SUCCESS);
     EXPECT_EQ(programsOnThisContext(), afterFirst) << "the second instance compiled something anew";
@@ -125,6 +125,18 @@ TEST_F(FrameworkLifecycleTest, FieldTargetsAreRemadeOnlyWhenTheFieldSizeChanges)
     EXPECT_EQ(fields.height(), 0) << "a failed size must not be remembered";
     fields.release();
     EXPECT_FALSE(fields.mask().field().exists());
+}
+
+// A viewport far taller than wide asks for a field taller than any texture: every field
+// target, the physics' widened grid too, is made as tall as the driver allows.
+TEST_F(FrameworkLifecycleTest, AFieldTooTallForTheDriverIsMadeAsTallAsItCan) {
+    HelperFields fields;
+    fields.enable({true, true});
+    const int largest = gputest::glInteger(GL_MAX_TEXTURE_SIZE);
+    ASSERT_TRUE(fields.ensureTargets(480, largest + 100));
+    EXPECT_LE(fields.height(), largest);
+    EXPECT_GT(fields.height(), largest - 8);
+    fields.release();
 }
 
 TEST_F(FrameworkLifecycleTest, FieldsWithoutMotionOrGenericInertiaMakeNeither) {
