@@ -47,11 +47,11 @@ void MaskField::run(const FrameInput& input, const MaskSettings& settings, ffgle
     }
     {
         FieldPass pass(blurProgram, scratchB);
-        pass.texture(0, "src", scratchA.texture()).set("dir", texelX, 0.0f).set("passIndex", 0.0f).draw(quad);
+        pass.texture(0, "src", scratchA.texture()).set("passIndex", 0.0f).draw(quad);
     }
     {
         FieldPass pass(blurProgram, scratchA);
-        pass.texture(0, "src", scratchB.texture()).set("dir", 0.0f, texelY).set("passIndex", 1.0f).draw(quad);
+        pass.texture(0, "src", scratchB.texture()).set("passIndex", 1.0f).draw(quad);
     }
     {
         FieldPass pass(fieldSmoothingProgram, fieldPair.other());

@@ -36,7 +36,6 @@ void MotionHistory::run(SmoothedInput& input, float motionSens, float decay, ffg
         pass.texture(0, "curTex", input.newest().texture())
             .texture(1, "prevTex", input.previous().texture())
             .texture(2, "histTex", pair.current().texture())
-            .set("texel", 1.0f / static_cast<float>(target.width()), 1.0f / static_cast<float>(target.height()))
             .set("thr", 0.14f - 0.11f * motionSens)
             .set("decay", decay)
             .set("warm", bothWarm ? 1.0f : 0.0f)

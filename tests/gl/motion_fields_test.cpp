@@ -197,6 +197,8 @@ TEST_F(MotionHistoryTest, LoneChangesAreNoiseABlockCountsFullyAndItsTrailFades) 
         {"3 x 3 block", 3, grey(0.9f), grey(0.1f), 1.0f},
         // Black on black: only the alpha changes, by 0.1, which counts 0.8 times.
         {"3 x 3 block losing alpha", 3, grey(0.0f, 0.9f), grey(0.0f), 1.0f},
+        // Every read near the border falls outside the picture and must take the edge texel.
+        {"whole picture", 9, grey(0.9f), grey(0.1f), 1.0f},
     };
     const float threshold = 0.14f - 0.11f * kSens;
     for (const Case& c : cases) {
