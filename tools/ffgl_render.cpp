@@ -15,6 +15,7 @@
 #include "player/parameter_settings.h"
 #include "player/sequence_pattern.h"
 #include "progress.h"
+#include "render_session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,10 @@
 
 using namespace fx::player;
 using fx::tools::ContactSheet;
+using fx::tools::Instance;
+using fx::tools::LoadedPlugin;
+using fx::tools::RenderSession;
+using fx::tools::setProcessVariable;
 
 namespace {
 
@@ -43,23 +48,26 @@ const char* kUsage =
     "usage: ffgl-render --info MODULE\n"
     "       ffgl-render MODULE -i INPUT -o OUTPUT [options]\n"
     "       ffgl-render MODULE --demo OUTDIR [-o OUTPUT] [options]\n"
-    "       ffgl-render MODULE --benchmark [-i IN.png] [options]   (the demo picture, 1920x1080 by default)\n"
+    "       ffgl-render MODULE --benchmark [-i IN.png] [--features] [--scales] [options]\n"
+    "                                            (the demo picture, 1920x1080 by default)\n"
     "       ffgl-render --help | --version\n"
     "INPUT:  a .png still, a sequence such as frames/%04d.png, or a video file\n"
     "OUTPUT: out.png (the last frame), out/%04d.png, out.mp4 (H.264), out.mov (ProRes 4444 with alpha)\n"
     "options: --set Name=value | Name=a:b (repeatable; a:b ramps from a to b over the render;\n"
     "                                      options by label or index)\n"
     "         --size WxH (default: the input's size; 640x360 for --demo)\n"
-    "         --frames N (a still: frames to render, default 1; a clip: render at most N)\n"
+    "         --frames N (a still: frames to render, default 1; a clip: render at most N;\n"
+    "                     --benchmark: frames timed per figure, default 30)\n"
     "         --fps F (stills and sequences, default 30; a video keeps its own times)\n"
     "         --codec prores|hap|hap-alpha (.mov)   --sheet COLSxROWS SHEET.png (contact sheet)\n"
     "         --quiet (no progress on stderr)\n"
     "         --pass-times (the plug-in prints its pass timer's figures every 30 frames)\n"
-    "         --perf-log (with --benchmark: measures again with the performance log on)\n";
+    "         --perf-log (with --benchmark: measures again with the performance log on)\n"
+    "         --features (with --benchmark: each optional feature's frame against the default one)\n"
+    "         --scales (with --benchmark: the demo at 1920x1080, 3840x2160 and 7680x4320)\n";
 
-// The module looks at FX_PERF every 3 s and writes its first log line 5 s after logging starts.
-constexpr double kPerfLogOnSeconds = 8.5;
-constexpr double kPerfLogOffSeconds = 3.5;
+// Frames a benchmark times per figure unless --frames says.
+constexpr int kBenchmarkFrames = 30;
 
 // Usage errors are found before any work starts; they exit with kUsageError.
 constexpr int kRunError = 1;
@@ -70,6 +78,8 @@ struct Options {
     bool benchmark = false;
     bool passTimes = false;
     bool perfLog = false;
+    bool features = false;
+    bool scales = false;
     bool help = false;
     bool version = false;
     bool quiet = false;
@@ -123,6 +133,10 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
             options.passTimes = true;
         } else if (arg == "--perf-log") {
             options.perfLog = true;
+        } else if (arg == "--features") {
+            options.features = true;
+        } else if (arg == "--scales") {
+            options.scales = true;
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "--info") {
@@ -186,67 +200,13 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
         options.outputFormat = outputFormatFor(options.output, options.codec, error);
     else if (!options.codec.empty())
         error = "--codec needs a .mov output";
-    if (error.empty() && options.perfLog && !options.benchmark) error = "--perf-log needs --benchmark";
+    if (error.empty() && !options.benchmark) {
+        if (options.perfLog) error = "--perf-log needs --benchmark";
+        else if (options.features) error = "--features needs --benchmark";
+        else if (options.scales) error = "--scales needs --benchmark";
+    }
     return error.empty();
 }
-
-// Sets a variable in the process environment, where the module reads it.
-void setProcessVariable(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value);
-#else
-    setenv(name, value, 1);
-#endif
-}
-
-void removeProcessVariable(const char* name) {
-#ifdef _WIN32
-    _putenv_s(name, "");  // an empty value removes it
-#else
-    unsetenv(name);
-#endif
-}
-
-// One plug-in instance; de-instantiated on every way out, with its context current.
-class Instance {
-public:
-    Instance(const FFGLHost& host, FFInstanceID id) : host_(host), id_(id) {}
-    ~Instance() {
-        if (id_) host_.deinstantiate(id_);
-    }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
-    FFInstanceID id() const { return id_; }
-
-private:
-    const FFGLHost& host_;
-    FFInstanceID id_;
-};
-
-// A loaded, initialised module with its description; de-initialised when done.
-class LoadedPlugin {
-public:
-    bool open(const std::string& path, std::string& error) {
-        module_ = PluginModule::load(path, error);
-        if (!module_) return false;
-        host_ = std::make_unique<FFGLHost>(*module_);
-        if (!host_->initialise()) {
-            error = "the plug-in refused to initialise";
-            return false;
-        }
-        initialised_ = true;
-        return true;
-    }
-    ~LoadedPlugin() {
-        if (initialised_) host_->deinitialise();
-    }
-    const FFGLHost& host() const { return *host_; }
-
-private:
-    std::unique_ptr<PluginModule> module_;
-    std::unique_ptr<FFGLHost> host_;
-    bool initialised_ = false;
-};
 
 int runInfo(const Options& options) {
     LoadedPlugin plugin;
@@ -273,128 +233,6 @@ bool isFFGL2Effect(const PluginDescription& plugin, const std::string& path, std
             (plugin.type == FF_EFFECT ? "an effect" : plugin.type == FF_SOURCE ? "a source" : "a mixer") +
             " for FFGL " + std::to_string(plugin.apiMajor) + "." + std::to_string(plugin.apiMinor) + ")";
     return false;
-}
-
-// A context with the source pictures uploaded, the host framebuffer bound and one configured
-// instance (members are released in reverse order: the instance before the context).
-struct RenderSession {
-    std::unique_ptr<HeadlessGLContext> context;
-    std::vector<std::unique_ptr<HostTexture>> inputs;
-    std::unique_ptr<HostFramebuffer> output;
-    std::unique_ptr<Instance> instance;
-
-    bool open(const FFGLHost& host, const std::vector<ParameterSetting>& settings, const std::vector<Image>& sources,
-              const Options& options, std::string& error) {
-        context = HeadlessGLContext::create(error);
-        if (!context) return false;
-        for (const Image& source : sources) inputs.push_back(HostTexture::upload(premultiplied(source)));
-        output = HostFramebuffer::create(options.width, options.height, error);
-        if (!output) return false;
-        output->bind();
-        instance = std::make_unique<Instance>(host, host.instantiate(output->viewport()));
-        if (!instance->id()) {
-            error = "the plug-in failed to instantiate on a " + std::to_string(options.width) + "x" +
-                    std::to_string(options.height) + " viewport";
-            return false;
-        }
-        return setParameters(host, settings, 0.0, error);
-    }
-
-    // Values at `progress` through the render (0 first frame, 1 last); ramps only after the first call.
-    bool setParameters(const FFGLHost& host, const std::vector<ParameterSetting>& settings, double progress,
-                       std::string& error) const {
-        for (const ParameterSetting& setting : settings) {
-            if (progress > 0.0 && !setting.ramps()) continue;
-            if (!host.setParameter(instance->id(), setting.index, setting.at(progress))) {
-                error = "the plug-in refused the value of parameter " + std::to_string(setting.index);
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // One frame of `inputs[input]` at host time `seconds`, 120 bpm with four beats to the bar.
-    bool process(const FFGLHost& host, double seconds, size_t input = 0) const {
-        host.setBeatInfo(instance->id(), 120.0f, static_cast<float>(std::fmod(seconds / 2.0, 1.0)));
-        host.setTime(instance->id(), seconds);
-        output->bind();
-        return host.process(instance->id(), {inputs[input]->description()}, output->id());
-    }
-
-    static Image premultiplied(Image picture) {
-        premultiply(picture);
-        return picture;
-    }
-};
-
-// The plug-in's median frame time against a plain copy pass and a typical one-pass poster
-// filter of the same size, in one run.
-// Frame n shows sources[n % size].
-bool benchmarkFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings,
-                     const std::vector<Image>& sources, const Options& options, std::string& error) {
-    RenderSession session;
-    if (!session.open(host, settings, sources, options, error)) return false;
-    const std::unique_ptr<fx::tools::ReferencePass> copy = fx::tools::ReferencePass::copy();
-    const std::unique_ptr<fx::tools::ReferencePass> poster = fx::tools::ReferencePass::poster();
-    if (!copy || !poster) {
-        error = "a reference pass did not link";
-        return false;
-    }
-    const int frames = options.frames.value_or(1);
-    const double frameSeconds = 1.0 / options.fps;
-    // The first frame makes the plug-in's targets: not timed.
-    int frame = 0;
-    auto process = [&] {
-        const bool processed = session.process(host, frameSeconds * frame, size_t(frame) % sources.size());
-        ++frame;
-        return processed;
-    };
-    if (!process()) {
-        error = "the plug-in failed to process a frame";
-        return false;
-    }
-    // Untimed frames for `seconds`, then the median of timed ones.
-    auto timedAfter = [&](double seconds) {
-        const double until = fx::tools::steadySeconds() + seconds;
-        bool processed = true;
-        while (processed && fx::tools::steadySeconds() < until) processed = process();
-        return processed ? fx::tools::medianFrameMilliseconds(process, frames) : -1.0;
-    };
-    const double plugin = fx::tools::medianFrameMilliseconds(process, frames);
-    // Off, on, off again: the log's cost is taken against both runs without it, so a drift of
-    // the machine's speed during the benchmark cancels out.
-    double withLog = 0.0;
-    double afterLog = 0.0;
-    if (options.perfLog && plugin >= 0.0) {
-        setProcessVariable("FX_PERF", "1");
-        withLog = timedAfter(kPerfLogOnSeconds);
-        removeProcessVariable("FX_PERF");
-        afterLog = withLog >= 0.0 ? timedAfter(kPerfLogOffSeconds) : -1.0;
-    }
-    auto timePass = [&](const fx::tools::ReferencePass& pass) {
-        return fx::tools::medianFrameMilliseconds(
-            [&] {
-                session.output->bind();
-                pass.draw(session.inputs[0]->description().Handle);
-                return true;
-            },
-            frames);
-    };
-    const double copyTime = timePass(*copy);
-    const double posterTime = timePass(*poster);
-    if (plugin < 0.0 || withLog < 0.0 || afterLog < 0.0) {
-        error = "the plug-in failed to process a frame";
-        return false;
-    }
-    std::printf("size: %dx%d\nframes: %d (median)\nplug-in: %.2f ms\ncopy pass: %.2f ms\nratio: %.2f\n"
-                "poster pass: %.2f ms\nposter ratio: %.2f\n",
-                options.width, options.height, frames, plugin, copyTime, plugin / copyTime, posterTime,
-                plugin / posterTime);
-    if (options.perfLog)
-        std::printf("plug-in, performance log on: %.2f ms\nplug-in, performance log off again: %.2f ms\n"
-                    "performance log cost: %+.1f %%\n",
-                    withLog, afterLog, (2.0 * withLog / (plugin + afterLog) - 1.0) * 100.0);
-    return true;
 }
 
 bool stderrIsTerminal() {
@@ -490,7 +328,7 @@ constexpr int kBenchmarkCycle = 30;
 
 std::unique_ptr<FrameSource> openSource(const Options& options, std::string& error) {
     const FrameRate stillRate = FrameRate::fromPerSecond(options.fps);
-    const int frames = options.frames.value_or(1);
+    const int frames = options.frames.value_or(options.benchmark ? kBenchmarkFrames : 1);
     if (!options.input.empty())
         return openFrameSource(options.input, options.benchmark ? 1 : frames, stillRate, error);
     const int width = options.width ? options.width : options.benchmark ? 1920 : 640;
@@ -511,8 +349,21 @@ bool readPictures(FrameSource& source, Image first, int count, std::vector<Image
     return true;
 }
 
-bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& settings, FrameSource& source,
-                  Options options, std::string& error) {
+bool benchmark(const FFGLHost& host, const PluginDescription& plugin, const std::vector<ParameterSetting>& settings,
+               const std::vector<Image>& pictures, const Options& options, std::string& error) {
+    fx::tools::BenchmarkOptions benchmark;
+    benchmark.width = options.width;
+    benchmark.height = options.height;
+    benchmark.frames = options.frames.value_or(kBenchmarkFrames);
+    benchmark.fps = options.fps;
+    benchmark.perfLog = options.perfLog;
+    benchmark.features = options.features;
+    benchmark.scales = options.scales;
+    return fx::tools::runBenchmark(host, plugin, settings, pictures, benchmark, error);
+}
+
+bool renderFrames(const FFGLHost& host, const PluginDescription& plugin, const std::vector<ParameterSetting>& settings,
+                  FrameSource& source, Options options, std::string& error) {
     const int total = std::min(source.frameCount(), options.frames.value_or(source.frameCount()));
     StageTimes times;
     Image picture;
@@ -522,13 +373,13 @@ bool renderFrames(const FFGLHost& host, const std::vector<ParameterSetting>& set
     if (options.benchmark) {
         std::vector<Image> pictures;
         return readPictures(source, picture, std::min(source.frameCount(), kBenchmarkCycle), pictures, error) &&
-               benchmarkFrames(host, settings, pictures, options, error);
+               benchmark(host, plugin, settings, pictures, options, error);
     }
 
     RenderOutputs outputs;
     if (!outputs.open(options, total, source.rate(), error)) return false;
     RenderSession session;
-    if (!session.open(host, settings, {picture}, options, error)) return false;
+    if (!session.open(host, settings, {picture}, options.width, options.height, error)) return false;
     const HostContract contract(session.output->id(), session.output->viewport());
     std::unique_ptr<fx::tools::Progress> progress;
     if (total > 1 && !options.quiet)
@@ -604,7 +455,7 @@ int runRender(const Options& options) {
     }
     const std::unique_ptr<FrameSource> source = openSource(options, error);
     if (!source) return fail(error);
-    return renderFrames(plugin.host(), settings, *source, options, error) ? 0 : fail(error);
+    return renderFrames(plugin.host(), *description, settings, *source, options, error) ? 0 : fail(error);
 }
 
 }  // namespace

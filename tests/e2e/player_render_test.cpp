@@ -149,6 +149,20 @@ TEST(PlayerRender, BenchmarkReportsThePluginAgainstACopyAndAPosterPassOfTheSameS
         EXPECT_NE(run.output.find(line), std::string::npos) << line << " missing in:\n" << run.output;
 }
 
+TEST(PlayerRender, BenchmarkTimesEveryFeatureAgainstTheDefaultFrame) {
+    const ToolRun run = runRenderTool(std::string(FX_MODULE_PATH) + " --benchmark --features --size 48x32 --frames 1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // Every row finds its parameters in the module (a renamed one would show "n/a").
+    for (const char* label : {"default ", "Studio_3D, Volume_3D and the reveal at 0 ", "Studio_3D 1 ", "Volume_3D 1 ",
+                              "reveal (Motion_Mode Motion, Motion 1) ", "Inertia 0 ", "edge smoothing (Scope Person) ",
+                              "debris (Material Auto) "})
+        EXPECT_NE(run.output.find(std::string("\n  ") + label), std::string::npos) << label << " missing in:\n"
+                                                                                   << run.output;
+    EXPECT_EQ(run.output.find("n/a"), std::string::npos) << run.output;
+    for (const char* line : {"gl initialisation: ", "first frame: ", "  default  "})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << " missing in:\n" << run.output;
+}
+
 TEST(PlayerRender, PassTimesShowWhereTheFrameGoes) {
     const ToolRun run =
         runRenderTool(std::string(FX_MODULE_PATH) + " --benchmark --pass-times --size 48x32 --frames 30");

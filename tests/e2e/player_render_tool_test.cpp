@@ -25,6 +25,8 @@ TEST(PlayerRenderTool, RefusesBadCommandLinesAndModules) {
         {"m.so --demo out --fps 0", 2, "--fps takes a number above 0 (up to 1000), got '0'"},
         {"m.so --demo out extra", 2, "unexpected argument 'extra'"},
         {"m.so --demo out --perf-log", 2, "--perf-log needs --benchmark"},
+        {"m.so --demo out --features", 2, "--features needs --benchmark"},
+        {"m.so -i in.png -o out.png --scales", 2, "--scales needs --benchmark"},
         {"--info /nonexistent/Plugin.so", 1, "ffgl-render: cannot load '/nonexistent/Plugin.so': no such file"},
         {"--info /lib/x86_64-linux-gnu/libm.so.6", 1, "is not an FFGL plug-in: it exports no plugMain"},
         {"/nonexistent/Plugin.so -i in.png -o out.png", 1, "no such file"},

@@ -1,0 +1,80 @@
+// What ffgl-render's renders and benchmarks share: a loaded module, one configured instance on
+// a headless context with the source pictures uploaded, and the process environment the module
+// reads.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/gl_context.h"
+#include "player/host_driver.h"
+#include "player/host_gl.h"
+#include "player/image_io.h"
+#include "player/module.h"
+#include "player/parameter_settings.h"
+
+namespace fx::tools {
+
+// Sets or removes a variable in the process environment, where the module reads it.
+void setProcessVariable(const char* name, const char* value);
+void removeProcessVariable(const char* name);
+
+// The largest side the current context's driver can draw into: a texture, a framebuffer and a
+// viewport.
+int driverSizeLimit();
+
+// One plug-in instance; de-instantiated on every way out, with its context current.
+class Instance {
+public:
+    Instance(const player::FFGLHost& host, FFInstanceID id) : host_(host), id_(id) {}
+    ~Instance() {
+        if (id_) host_.deinstantiate(id_);
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+    FFInstanceID id() const { return id_; }
+
+private:
+    const player::FFGLHost& host_;
+    FFInstanceID id_;
+};
+
+// A loaded, initialised module with its description; de-initialised when done.
+class LoadedPlugin {
+public:
+    bool open(const std::string& path, std::string& error);
+    ~LoadedPlugin();
+    const player::FFGLHost& host() const { return *host_; }
+
+private:
+    std::unique_ptr<player::PluginModule> module_;
+    std::unique_ptr<player::FFGLHost> host_;
+    bool initialised_ = false;
+};
+
+// A context with the source pictures uploaded, the host framebuffer bound and one configured
+// instance (members are released in reverse order: the instance before the context).
+struct RenderSession {
+    std::unique_ptr<player::HeadlessGLContext> context;
+    std::vector<std::unique_ptr<player::HostTexture>> inputs;
+    std::unique_ptr<player::HostFramebuffer> output;
+    std::unique_ptr<Instance> instance;
+    double instantiateMilliseconds = 0.0;  // the plug-in's GL initialisation
+
+    // Fails with a message, before any picture is uploaded, when width x height is above what
+    // the driver can draw into.
+    bool open(const player::FFGLHost& host, const std::vector<player::ParameterSetting>& settings,
+              const std::vector<player::Image>& sources, int width, int height, std::string& error);
+
+    // Values at `progress` through the render (0 first frame, 1 last); ramps only after the first call.
+    bool setParameters(const player::FFGLHost& host, const std::vector<player::ParameterSetting>& settings,
+                       double progress, std::string& error) const;
+
+    // One frame of `inputs[input]` at host time `seconds`, 120 bpm with four beats to the bar.
+    bool process(const player::FFGLHost& host, double seconds, size_t input = 0) const;
+
+    static player::Image premultiplied(player::Image picture);
+};
+
+}  // namespace fx::tools
