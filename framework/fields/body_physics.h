@@ -13,8 +13,10 @@ namespace fx {
 
 class BodyPhysics {
 public:
-    // How far the flow window reaches outside the field, in texels: the signal grid is
-    // widened by as much on every side.
+    // The signal grid's margin on every side, in texels. The flow window reaches 3 texels
+    // outside the field, but the field's reads clamp at its border, so the signal's
+    // differences stop changing half a texel outside: one texel of margin and the grid's own
+    // clamping give them everywhere.
     static constexpr int kSignalPadding = 1;
 
     BodyPhysics();
