@@ -10,6 +10,7 @@
 #include "framework/pipeline/main_pass.h"
 #include "framework/pipeline/viewport.h"
 #include "framework/program_assembly.h"
+#include "shaders/shader_texts.h"
 
 namespace {
 
@@ -59,8 +60,11 @@ void FXBase::setupEffect(const std::string& fragmentCode, bool make3D, int autoM
     const fx::ProgramFlags allBlocks{genericInertia, make3D, motionRevealEnabled};
     SetFragmentShader(fx::assembleEffectProgram(fragmentCode, allBlocks));
     mainVariants.configure(allBlocks, [this, code = fragmentCode](ffglex::FFGLShader& program,
-                                                                  const fx::ProgramFlags& blocks) {
-        return program.StartCompile(GetVertexShader(), ComposeFragmentSource(fx::assembleEffectProgram(code, blocks)));
+                                                                  const fx::ProgramFlags& blocks,
+                                                                  fx::MainGeometry geometry) {
+        const std::string vertex =
+            geometry == fx::MainGeometry::Tiles ? std::string(fx::shaders::inertia_tiles_vertex) : GetVertexShader();
+        return program.StartCompile(vertex, ComposeFragmentSource(fx::assembleEffectProgram(code, blocks)));
     });
 }
 
@@ -105,15 +109,20 @@ fx::ProgramFlags FXBase::actingBlocks() const {
 }
 
 FFResult FXBase::Init() {
-    if (!fields.buildPrograms())
+    if (!fields.buildPrograms() || (genericInertia && !inertiaTiles.buildProgram()))
         return FF_FAIL;
-    // The variant for the starting parameters builds with the other programs, not in a frame.
+    // The programs for the starting parameters build with the other programs, not in a frame.
     mainVariants.choose(actingBlocks(), GetShader());
+    mainVariants.chooseTiled(actingBlocks());
     return FF_SUCCESS;
 }
 
 ffglex::FFGLShader& FXBase::ChooseFrameProgram() {
     return mainVariants.choose(actingBlocks(), GetShader());
+}
+
+std::optional<fx::TiledPrograms> FXBase::ChooseTilePrograms() {
+    return mainVariants.chooseTiled(actingBlocks());
 }
 
 FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
@@ -145,7 +154,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     fx::RenderTarget* scaledTarget = sceneTarget == nullptr && geometry.scaled()
                                          ? scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight)
                                          : nullptr;
-    drawMainPass(input, geometry, sceneTarget != nullptr ? sceneTarget : scaledTarget);
+    drawMainPass(input, geometry, host, sceneTarget != nullptr ? sceneTarget : scaledTarget);
     performance.startGroup(fx::PassGroup::Blit);
     if (scaledTarget != nullptr)
         scaledOutput.blit(host, GetQuad());
@@ -158,13 +167,14 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     return FF_SUCCESS;
 }
 
-void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry,
+void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, const fx::Viewport& host,
                           fx::RenderTarget* destination) {
     fx::MainPassInputs in;
     in.input = input;
     in.fieldTexelX = 1.0f / static_cast<float>(fields.width());
     in.fieldTexelY = 1.0f / static_cast<float>(fields.height());
     in.destination = destination;
+    in.host = host;
     in.beatClock = beatClock.advance(GetBarPhase());
     in.maskField = fields.mask().field().texture();
     in.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
@@ -174,10 +184,41 @@ void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& 
     in.genericInertia = genericInertia;
     in.motionReveal = motionRevealEnabled;
 
-    fx::MainPassScope scope(GetFrameProgram(), in);
-    beforeMainDraw();
-    GetQuad().Draw();
-    afterMainDraw();
+    const std::optional<fx::TiledPrograms> tiled = prepareInertiaTiles(in);
+    fx::MainPassScope scope(in);
+    if (!tiled) {
+        scope.use(GetFrameProgram());
+        beforeMainDraw();
+        GetQuad().Draw();
+        afterMainDraw();
+        return;
+    }
+    for (const bool moving : {true, false}) {
+        ffglex::FFGLShader& program = moving ? *tiled->moving : *tiled->still;
+        SendFrameUniforms(program);
+        scope.use(program);
+        beforeMainDraw();
+        inertiaTiles.draw(program, moving);
+        afterMainDraw();
+    }
+}
+
+std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::MainPassInputs& in) {
+    // With the pre-filtered field the wrapper reads one texel per pixel: nothing to save.
+    if (!genericInertia || in.inertiaField != 0)
+        return std::nullopt;
+    const std::optional<fx::TiledPrograms> programs = ChooseTilePrograms();
+    if (!programs)
+        return std::nullopt;
+    // The disc is made round on screen with the resolution the main program gets; an empty one
+    // leaves the disc's reach unknown.
+    const FFGLViewportStruct& stored = GetViewport();
+    const float resolutionX = static_cast<float>(in.destination != nullptr ? in.destination->width() : stored.width);
+    const float resolutionY = static_cast<float>(in.destination != nullptr ? in.destination->height() : stored.height);
+    if (resolutionX <= 0.0f || resolutionY <= 0.0f ||
+        !inertiaTiles.mark(in.physField, in.area(), resolutionY / resolutionX, GetQuad()))
+        return std::nullopt;
+    return programs;
 }
 
 int FXBase::materialOption() const {
@@ -208,6 +249,7 @@ void FXBase::runDebris(const fx::Viewport& host) {
 
 void FXBase::Clean() {
     mainVariants.release();
+    inertiaTiles.release();
     fields.release();
     scaledOutput.release();
     debris.release();

@@ -2,6 +2,7 @@
 // hands its fragment code to setupEffect; the framework adds its parameters and owns the GPU work.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ffgl/qs/effect.h"
@@ -10,6 +11,8 @@
 #include "framework/framework_params.h"
 #include "framework/perf/frame_performance.h"
 #include "framework/pipeline/frame_geometry.h"
+#include "framework/pipeline/inertia_tiles.h"
+#include "framework/pipeline/main_pass.h"
 #include "framework/pipeline/main_program_variants.h"
 #include "framework/pipeline/scaled_output.h"
 #include "host/frame_clock.h"
@@ -34,8 +37,13 @@ protected:
     FFResult Render(ProcessOpenGLStruct* pGL) override;
     void Clean() override;
     ffglex::FFGLShader& ChooseFrameProgram() override;
+    // The programs that draw the main pass in tiles while the inertia's disc runs per pixel;
+    // none to draw the frame program over the full-screen quad.
+    virtual std::optional<fx::TiledPrograms> ChooseTilePrograms();
 
-    // Effect hooks around the framework's passes; empty by default.
+    // Effect hooks around the framework's passes; empty by default. The main-draw hooks run
+    // around each draw of the main pass (two when it draws in tiles), with that draw's program
+    // bound.
     virtual void beforeMainDraw() {}
     virtual void afterMainDraw() {}
     virtual void afterFieldPasses() {}
@@ -52,7 +60,12 @@ private:
     fx::FieldSettings readFieldSettings() const;
     // The main program's optional blocks that the parameters may let act this frame.
     fx::ProgramFlags actingBlocks() const;
-    void drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, fx::RenderTarget* destination);
+    void drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, const fx::Viewport& host,
+                      fx::RenderTarget* destination);
+    // The programs for a main pass drawn in tiles, with this frame's tiles marked; none when the
+    // pass draws the full-screen quad (the inertia's disc does not run per pixel, or the tile
+    // programs or marks are not to be had).
+    std::optional<fx::TiledPrograms> prepareInertiaTiles(const fx::MainPassInputs& in);
     // "Material" as an option index; a value that is not a number counts as "None".
     int materialOption() const;
     // The scene target when debris is on and can run this frame, else nullptr.
@@ -65,6 +78,7 @@ private:
     bool genericInertia = false;
 
     fx::MainProgramVariants mainVariants;
+    fx::InertiaTiles inertiaTiles;
     fx::HelperFields fields;
     fx::ScaledOutput scaledOutput;
     fx::Debris debris;

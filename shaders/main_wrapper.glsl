@@ -1,9 +1,12 @@
 
 void main()
 {
-	vec2 uv0 = i_uv / maxUV;
-	fxUV  = i_uv;
-	fxUV0 = i_uv;
+	// The pixel's coordinate from its window position rather than an interpolated input: the
+	// pass may draw as one quad or as a grid of tiles, and every draw must see the same value.
+	vec2 uv0 = ( gl_FragCoord.xy - fxViewport.xy ) / fxViewport.zw;
+	vec2 pixelUV = uv0 * maxUV;
+	fxUV  = pixelUV;
+	fxUV0 = pixelUV;
 #if FX_GENERIC_INERTIA
 	if( Inertia > 0.0 )
 	{
@@ -30,7 +33,7 @@ void main()
 		if( dl > 0.02 ) Dm *= 0.02 / dl;
 		// Tiny displacements of a body at rest must not shimmer.
 		Dm *= smoothstep( 0.0015, 0.005, dl );
-		fxUV = i_uv - Dm * Inertia * maxUV;
+		fxUV = pixelUV - Dm * Inertia * maxUV;
 	}
 #endif
 	fxMainKyv();
@@ -41,8 +44,8 @@ void main()
 #if FX_MOTION_REVEAL
 	if( Motion_Mode > 0.5 && Motion > 0.001 )
 	{
-		// The reveal field covers the whole input texture, so it is read undisplaced at i_uv.
-		float mv = smoothstep( 0.02, 0.5, texture( revealField, i_uv ).r );
+		// The reveal field covers the whole input texture, so it is read undisplaced.
+		float mv = smoothstep( 0.02, 0.5, texture( revealField, pixelUV ).r );
 		fragColor = mix( srcPM( uv0 ), fragColor, mix( 1.0, mv, Motion ) );
 	}
 #endif

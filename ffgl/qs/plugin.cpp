@@ -57,7 +57,7 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
     frameClock.update();
     frameProgram = &ChooseFrameProgram();
     ffglex::ScopedShaderBinding binding(frameProgram->GetGLID());
-    sendUniforms(*frameProgram);
+    SendFrameUniforms(*frameProgram);
     return Render(pGL);
 }
 
@@ -73,7 +73,8 @@ void Plugin::releaseGL() {
     Clean();
 }
 
-void Plugin::sendUniforms(ffglex::FFGLShader& program) {
+void Plugin::SendFrameUniforms(ffglex::FFGLShader& program) {
+    glUseProgram(program.GetGLID());
     const FFGLViewportStruct& viewport = GetViewport();
     program.Set("time", frameClock.time());
     program.Set("deltaTime", frameClock.deltaTime());

@@ -57,6 +57,9 @@ protected:
 
     // Picks the program for the frame about to render, before its uniforms are sent.
     virtual ffglex::FFGLShader& ChooseFrameProgram() { return shader; }
+    // Binds the program and sets the frame's clock, resolution and parameter uniforms on it:
+    // what the frame program gets before Render, for other programs that draw the frame.
+    void SendFrameUniforms(ffglex::FFGLShader& program);
 
     // Author hooks. Init runs at the end of GL initialisation; Render every frame with the
     // frame's program bound and its uniforms set; Clean at GL de-initialisation, after the main
@@ -71,7 +74,6 @@ protected:
 
 private:
     void releaseGL();
-    void sendUniforms(ffglex::FFGLShader& program);
 
     const std::string vertexShader;
     const std::string inputHeader;

@@ -18,8 +18,13 @@ void bindOnUnit(GLuint unit, GLuint texture) {
 
 }  // namespace
 
-MainPassScope::MainPassScope(ffglex::FFGLShader& program, const MainPassInputs& in)
-    : optional{{kMotionUnit, "motionField", in.motionField},
+Viewport MainPassInputs::area() const {
+    return destination != nullptr ? Viewport{0, 0, destination->width(), destination->height()} : host;
+}
+
+MainPassScope::MainPassScope(const MainPassInputs& inputs)
+    : in(inputs),
+      optional{{kMotionUnit, "motionField", in.motionField},
                {kPhysicsUnit, "physField", in.physField},
                {kRevealUnit, "revealField", in.revealField},
                {kInertiaUnit, "inertiaField", in.inertiaField}} {
@@ -28,9 +33,17 @@ MainPassScope::MainPassScope(ffglex::FFGLShader& program, const MainPassInputs& 
         destination.emplace(in.destination->framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
         glViewport(0, 0, in.destination->width(), in.destination->height());
     }
-    glUseProgram(program.GetGLID());
-
     bindOnUnit(kInputUnit, in.input.texture);
+    bindOnUnit(kMaskUnit, in.maskField);
+    for (const OptionalField& field : optional) {
+        if (field.texture != 0)
+            bindOnUnit(field.unit, field.texture);
+    }
+    glActiveTexture(GL_TEXTURE0 + kMaskUnit);
+}
+
+void MainPassScope::use(ffglex::FFGLShader& program) {
+    glUseProgram(program.GetGLID());
     program.Set("inputTexture", static_cast<int>(kInputUnit));
     program.Set("maxUV", in.input.maxU, in.input.maxV);
     program.Set("fieldTexel", in.fieldTexelX, in.fieldTexelY);
@@ -38,16 +51,15 @@ MainPassScope::MainPassScope(ffglex::FFGLShader& program, const MainPassInputs& 
         program.Set("resolution", static_cast<float>(in.destination->width()),
                     static_cast<float>(in.destination->height()));
 
-    bindOnUnit(kMaskUnit, in.maskField);
+    const Viewport area = in.area();
+    program.Set("fxViewport", static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.width),
+                static_cast<float>(area.height));
     program.Set("maskField", static_cast<int>(kMaskUnit));
     program.Set("beatClock", in.beatClock);
 
     for (const OptionalField& field : optional) {
-        if (field.texture == 0)
-            continue;
-        bindOnUnit(field.unit, field.texture);
-        program.Set(field.sampler, static_cast<int>(field.unit));
-        glActiveTexture(GL_TEXTURE0 + kMaskUnit);
+        if (field.texture != 0)
+            program.Set(field.sampler, static_cast<int>(field.unit));
     }
     if (in.genericInertia)
         program.Set("fxInertiaPre", in.inertiaField != 0 ? 1.0f : 0.0f);

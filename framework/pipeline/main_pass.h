@@ -7,6 +7,7 @@
 #include "ffgl/ex/shader.h"
 #include "framework/fields/field_pass.h"
 #include "framework/gpu/render_target.h"
+#include "framework/pipeline/viewport.h"
 
 namespace fx {
 
@@ -15,6 +16,7 @@ struct MainPassInputs {
     float fieldTexelX = 0.0f;
     float fieldTexelY = 0.0f;
     RenderTarget* destination = nullptr;  // an intermediate target; nullptr: the host's framebuffer
+    Viewport host;                        // where the pass draws when there is no destination
     float beatClock = 0.0f;
     GLuint maskField = 0;
     // Optional fields: 0 leaves the unit empty.
@@ -24,16 +26,22 @@ struct MainPassInputs {
     GLuint inertiaField = 0;
     bool genericInertia = false;  // the program reads fxInertiaPre
     bool motionReveal = false;    // the program reads revealField
+
+    // The rectangle the pass draws: the whole destination, or the host's viewport.
+    Viewport area() const;
 };
 
-// Binds the destination, the program, the textures and the framework uniforms for the draw;
-// undoes all of it on scope exit, leaving the host's framebuffer bound.
+// Binds the destination and the textures for the pass's draws; undoes all of it, and unbinds
+// the program, on scope exit, leaving the host's framebuffer bound.
 class MainPassScope {
 public:
-    MainPassScope(ffglex::FFGLShader& program, const MainPassInputs& inputs);
+    explicit MainPassScope(const MainPassInputs& inputs);
     ~MainPassScope();
     MainPassScope(const MainPassScope&) = delete;
     MainPassScope& operator=(const MainPassScope&) = delete;
+
+    // Binds a program for the next draw and sets the framework's uniforms on it.
+    void use(ffglex::FFGLShader& program);
 
 private:
     struct OptionalField {
@@ -43,6 +51,7 @@ private:
     };
     static constexpr int kOptionalFields = 4;
 
+    const MainPassInputs& in;
     std::optional<ffglex::ScopedFBOBinding> destination;
     OptionalField optional[kOptionalFields];
 };

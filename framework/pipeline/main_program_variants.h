@@ -5,16 +5,27 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "ffgl/ex/shader.h"
 #include "framework/program_assembly.h"
 
 namespace fx {
 
+// How a main program's vertices come: the kit's full-screen quad, or the inertia tile grid.
+enum class MainGeometry { Quad, Tiles };
+
+// The two programs of a frame drawn in tiles: the same blocks, with and without the inertia.
+struct TiledPrograms {
+    ffglex::FFGLShader* moving;
+    ffglex::FFGLShader* still;
+};
+
 class MainProgramVariants {
 public:
     // Starts the build of a variant with `blocks` on `program`; false when it cannot start.
-    using StartBuild = std::function<bool(ffglex::FFGLShader& program, const ProgramFlags& blocks)>;
+    using StartBuild =
+        std::function<bool(ffglex::FFGLShader& program, const ProgramFlags& blocks, MainGeometry geometry)>;
 
     // `general`: the blocks of the general program. Set once, before any GL work.
     void configure(const ProgramFlags& general, StartBuild startBuild);
@@ -25,11 +36,18 @@ public:
     // parallel, no frame waits for it.
     ffglex::FFGLShader& choose(const ProgramFlags& acting, ffglex::FFGLShader& generalProgram);
 
+    // The tile programs for a frame in which the inertia acts with `acting` blocks; none while
+    // either is compiling or if either failed (the frame then draws the quad with choose()'s).
+    std::optional<TiledPrograms> chooseTiled(const ProgramFlags& acting);
+
     // GL clean-up: every variant goes.
     void release();
 
 private:
-    static unsigned keyOf(const ProgramFlags& blocks);
+    // The ready build of `blocks` for `geometry`, starting it the first time; nullptr until
+    // it is ready, and for good if it failed to start.
+    ffglex::FFGLShader* ready(const ProgramFlags& blocks, MainGeometry geometry);
+    static unsigned keyOf(const ProgramFlags& blocks, MainGeometry geometry);
 
     ProgramFlags general{false, false, false, false};
     StartBuild startBuild;

@@ -1,11 +1,12 @@
-// The leaner builds of the main program draw exactly what the general program draws, for every
-// combination of the optional blocks, and a variant that cannot build leaves the general program
-// in charge.
+// The leaner builds of the main program, and the main pass drawn in tiles, draw exactly what the
+// general program draws over the full-screen quad, for every combination of the optional blocks;
+// a variant that cannot build leaves the general program in charge.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,15 @@ using gputest::GpuTest;
 constexpr FFGLViewportStruct kViewport{0, 0, 64, 40};
 constexpr int kFrames = 4;
 
-// An opaque disc with a colour ramp crossing a transparent picture, five pixels a frame: the
-// mask, the motion fields and the body physics all have something to follow.
-player::Image movingDisc(int frame) {
-    player::Image picture(static_cast<int>(kViewport.width), static_cast<int>(kViewport.height));
-    const float cx = 14.0f + 5.0f * static_cast<float>(frame), cy = 20.0f;
+// An opaque disc with a colour ramp crossing a transparent picture, a twelfth of the width a
+// frame: the mask, the motion fields and the body physics all have something to follow.
+player::Image movingDisc(int frame, int width, int height) {
+    player::Image picture(width, height);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float cx = w * (14.0f + 5.0f * static_cast<float>(frame)) / 64.0f, cy = h / 2.0f;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
-            if (std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy) > 10.0f) continue;
+            if (std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy) > h / 4.0f) continue;
             uint8_t* p = picture.pixel(x, y);
             p[0] = static_cast<uint8_t>(40 + 3 * x);
             p[1] = static_cast<uint8_t>(200 - 4 * y);
@@ -39,12 +41,14 @@ player::Image movingDisc(int frame) {
     return picture;
 }
 
-// The poster drawing with its variants, or with its general program only; both take their time
-// from the host, so two instances fed the same frames draw the same pictures.
+// The poster drawing with its variants and tiles, or with its general program only over the
+// full-screen quad; both take their time from the host, so two instances fed the same frames
+// draw the same pictures.
 class ProgramChoice : public ROZU_Kestrovane {
 public:
     explicit ProgramChoice(bool generalOnly) : generalOnly(generalOnly) { FollowHostTime(); }
     bool drewWithVariant = false;
+    int mainDraws = 0;  // of the last frame
 
     void set(const std::string& name, float value) {
         for (unsigned i = 0; i < GetNumParams(); ++i)
@@ -59,28 +63,38 @@ protected:
     ffglex::FFGLShader& ChooseFrameProgram() override {
         ffglex::FFGLShader& chosen = generalOnly ? GetShader() : ROZU_Kestrovane::ChooseFrameProgram();
         drewWithVariant = &chosen != &GetShader();
+        mainDraws = 0;
         return chosen;
     }
+    std::optional<TiledPrograms> ChooseTilePrograms() override {
+        return generalOnly ? std::nullopt : ROZU_Kestrovane::ChooseTilePrograms();
+    }
+    void beforeMainDraw() override { ++mainDraws; }
 
 private:
     bool generalOnly;
 };
 
+// Feeds the moving disc to an effect drawing into `view` of a framebuffer `margin` pixels larger
+// on every side, so that a draw outside the host's viewport shows.
 class FrameHost {
 public:
-    FrameHost() {
-        input = player::HostTexture::upload(movingDisc(0));
+    explicit FrameHost(const FFGLViewportStruct& view = kViewport, int margin = 0) : view(view) {
+        input = player::HostTexture::upload(movingDisc(0, static_cast<int>(view.width), static_cast<int>(view.height)));
         std::string error;
-        output = player::HostFramebuffer::create(static_cast<int>(kViewport.width),
-                                                 static_cast<int>(kViewport.height), error);
+        output = player::HostFramebuffer::create(static_cast<int>(view.width) + 2 * margin,
+                                                 static_cast<int>(view.height) + 2 * margin, error);
         EXPECT_NE(output, nullptr) << error;
+        this->view.x = this->view.y = static_cast<uint32_t>(margin);
     }
 
     player::Image process(ProgramChoice& effect, int frame) {
-        EXPECT_TRUE(input->replace(movingDisc(frame)));
+        EXPECT_TRUE(input->replace(movingDisc(frame, static_cast<int>(view.width), static_cast<int>(view.height))));
         effect.SetTime(frame / 30.0);
         output->bind();
         output->clear(1, 0, 1, 1);
+        glViewport(static_cast<GLint>(view.x), static_cast<GLint>(view.y), static_cast<GLsizei>(view.width),
+                   static_cast<GLsizei>(view.height));
         FFGLTextureStruct texture = input->description();
         FFGLTextureStruct* inputs[] = {&texture};
         ProcessOpenGLStruct gl{1, inputs, output->id()};
@@ -89,6 +103,7 @@ public:
     }
 
 private:
+    FFGLViewportStruct view;
     std::unique_ptr<player::HostTexture> input;
     std::unique_ptr<player::HostFramebuffer> output;
 };
@@ -141,12 +156,45 @@ TEST_F(MainProgramVariantsTest, EveryCombinationOfBlocksDrawsWhatTheGeneralProgr
     keeper.StopGL();
 }
 
+TEST_F(MainProgramVariantsTest, TilesDrawWhatTheQuadDrawsWhileTheInertiaMovesPartOfThePicture) {
+    // 6 x 4 tiles, the last column and row cut by the edge of a viewport that sits inside a
+    // larger framebuffer.
+    const FFGLViewportStruct view{0, 0, 180, 100};
+    FrameHost host(view, 6);
+    struct Case {
+        const char* what;
+        float studio3D, renderScale;
+    };
+    const Case cases[] = {{"straight into the host's framebuffer", 0.0f, 0.0f},
+                          {"Studio_3D on, at half scale into the render-scale target", 0.8f, 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramChoice tiled(false), quad(true), noInertia(true);
+        for (ProgramChoice* effect : {&tiled, &quad, &noInertia}) {
+            effect->set("Inertia", effect == &noInertia ? 0.0f : 2.0f);
+            effect->set("Studio_3D", c.studio3D);
+            effect->set("Render_Scale", c.renderScale);
+            ASSERT_EQ(effect->StartGL(view), FF_SUCCESS);
+        }
+        int framesMoved = 0;
+        for (int frame = 0; frame < 8; ++frame) {
+            const player::Image expected = host.process(quad, frame);
+            EXPECT_EQ(host.process(tiled, frame).rgba, expected.rgba) << "frame " << frame;
+            EXPECT_EQ(tiled.mainDraws, 2) << "frame " << frame << " was not drawn in tiles";
+            if (host.process(noInertia, frame).rgba != expected.rgba)
+                ++framesMoved;
+        }
+        EXPECT_GE(framesMoved, 3) << "the inertia hardly moved the picture: the scene proves little";
+        for (ProgramChoice* effect : {&tiled, &quad, &noInertia}) effect->StopGL();
+    }
+}
+
 TEST_F(MainProgramVariantsTest, AVariantThatFailsToBuildLeavesTheGeneralProgramForGood) {
     ffglex::FFGLShader general;
     ASSERT_TRUE(general.Compile(gputest::kVertex, gputest::solidFragment("vec4(1.0)")));
     int starts = 0;
     MainProgramVariants variants;
-    variants.configure({true, true, true}, [&](ffglex::FFGLShader& program, const ProgramFlags&) {
+    variants.configure({true, true, true}, [&](ffglex::FFGLShader& program, const ProgramFlags&, MainGeometry) {
         ++starts;
         return program.StartCompile(gputest::kVertex, "#version 410 core\nthis does not compile\n");
     });

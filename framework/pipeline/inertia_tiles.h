@@ -1,0 +1,42 @@
+// The main pass cut into square tiles so that only the tiles where the generic inertia can move
+// the picture pay for its low-pass disc: a small pass marks those tiles from the physics field,
+// then the main pass draws the moving tiles with the inertia block and the still ones without
+// it. The marks stay on the GPU; the tile draws read them in their vertex stage.
+#pragma once
+
+#include "ffgl/ex/screen_quad.h"
+#include "ffgl/ex/shader.h"
+#include "framework/gpu/render_target.h"
+#include "framework/pipeline/viewport.h"
+
+namespace fx {
+
+class InertiaTiles {
+public:
+    static constexpr int kTilePixels = 32;
+    // The texture unit of the marks in the tile draws; the main pass binds nothing else there.
+    static constexpr GLuint kUnit = 7;
+
+    bool buildProgram();
+
+    // Marks the tiles of a draw of `area`'s size from the current physics field; `aspectYX` is
+    // the resolution.y / resolution.x that the main program's disc uses. False when the marks
+    // cannot be made: the frame draws the full-screen quad instead.
+    bool mark(GLuint physField, const Viewport& area, float aspectYX, ffglex::FFGLScreenQuad& quad);
+
+    // Draws the moving or the still tiles with the bound program, which has the tile vertex
+    // stage and the frame's uniforms.
+    void draw(ffglex::FFGLShader& program, bool moving);
+
+    // One texel per tile, row 0 at the bottom: red 1 for a moving tile, 0 for a still one.
+    const RenderTarget& tileMarks() const { return marks; }
+
+    void release();
+
+private:
+    ffglex::FFGLShader markProgram;
+    RenderTarget marks;  // one texel per tile
+    GLuint emptyVertexArray = 0;  // the tile draws make their vertices from their index
+};
+
+}  // namespace fx
