@@ -117,7 +117,8 @@ TEST(ProgramAssembly, GuardsTheBodyButNotTheFixedHead) {
     const std::string tail = "\nvoid fxMainKyv()\n{\n\tfragColor = vec4(fxPow(fxUV.x, 2.0));\n}\n" +
                              rewriteSafeMath(shaders::main_wrapper);
     EXPECT_EQ(body.substr(library.size()), tail);
-    EXPECT_NE(tail.find("i_uv"), std::string::npos) << "the wrapper reads i_uv itself";
+    // A tiled draw interpolates differently from the full-screen quad: nothing may read i_uv.
+    EXPECT_EQ(program.find("i_uv"), std::string::npos);
 }
 
 }  // namespace
