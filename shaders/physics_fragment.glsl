@@ -1,4 +1,5 @@
-// The physics step, after physics_signal.glsl and a windowSignal( q ) that gives signalChange at q.
+// The physics step, after physics_signal.glsl and a windowSignal( q ) that gives the signal's
+// central differences along x and y and its change since the last frame at q.
 uniform sampler2D physTex;    // last frame: rg body velocity, ba spring displacement
 uniform float dt;
 uniform float warm;
@@ -10,9 +11,11 @@ layout( location = 1 ) out vec4 physOut;    // the next physField
 void main()
 {
 	vec2 e = fieldTexel;
-	vec4 F = texture( fieldTex, uv );
-	vec4 Pp = texture( physTex, uv );
-	vec4 Vp = texture( physVTex, uv );
+	// The fields have this pass's size: the texel itself, without filtering work.
+	ivec2 p = ivec2( gl_FragCoord.xy );
+	vec4 F = texelFetch( fieldTex, p, 0 );
+	vec4 Pp = texelFetch( physTex, p, 0 );
+	vec4 Vp = texelFetch( physVTex, p, 0 );
 
 	// Lucas-Kanade over a 5 x 5 window, samples 1.5 texels apart.
 	float Sxx = 0.0;

@@ -1,4 +1,5 @@
-// The flow window's signal read from the padded grid of the signal pass: one read per sample.
+// The flow window's signal differences at q, read from the signal pass's grid: one read per
+// window sample.
 uniform sampler2D signalTex;
 uniform vec4 signalMap;       // field uv to signalTex uv: xy scale, zw offset
 

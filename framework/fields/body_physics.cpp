@@ -47,7 +47,7 @@ void BodyPhysics::run(const RenderTarget& maskField, float dt, float inertiaStre
         pass.texture(0, "fieldTex", maskField.texture())
             .texture(1, "physVTex", velocityPair.current().texture())
             .set("fieldTexel", 1.0f / width, 1.0f / height)
-            .set("signalPadding", padding)
+            .set("signalPadding", kSignalPadding)
             .draw(quad);
     }
     // Both pairs exist at one size, so this fails only if the driver refuses the pair: the

@@ -16,11 +16,6 @@ namespace model = reference::fields;
 // The field's size; pictures are twice as large.
 constexpr int kWidth = 48;
 constexpr int kHeight = 24;
-// One form reads the signal's differences from a filtered grid, the other works them out at
-// each sample: equal but for float rounding, which the half-float targets may round a step
-// apart (1/512 at velocities of 2 to 4) and the feedback carries into the next frames. A grid
-// that misses the border by a texel is off by 0.01 and more.
-constexpr float kFlowTolerance = 4e-3f;
 
 // A subject on a transparent picture: opaque, with vertical stripes
 // whose luma gives the flow something to track inside it.
@@ -141,8 +136,46 @@ TEST_F(BodyPhysicsTest, InertiaPrefilterIsTheLowPassOfTheDisplacement) {
 }
 
 
-// The flow window reading the fields at every sample, as the signal pass does once per texel.
-const char kDirectWindow[] = "vec3 windowSignal( vec2 q ) { return signalChange( q ); }\n";
+// The direct form: the flow window works out the signal's differences from filtered reads of
+// the fields at every sample.
+const char kDirectWindow[] = R"(
+float sig( vec2 q )
+{
+	return signalOf( texture( fieldTex, q ) );
+}
+vec3 windowSignal( vec2 q )
+{
+	vec2 e = fieldTexel;
+	return vec3( sig( q + vec2( e.x, 0.0 ) ) - sig( q - vec2( e.x, 0.0 ) ),
+	             sig( q + vec2( 0.0, e.y ) ) - sig( q - vec2( 0.0, e.y ) ),
+	             sig( q ) - lastSignalOf( texture( physVTex, q ) ) );
+}
+)";
+
+// The one-read form and the direct form are equal but for float rounding, which the half-float
+// targets may round to neighbouring values: one step of the half float apart at most (a 1/2048
+// to 1/1024 part of the value). Near 0 the rounding of the window's sums sets the difference
+// instead: one step at 1/32 (3e-5). A grid without its margin is off by many steps along the
+// border.
+void expectWithinAHalfStep(const Image& actual, const Image& expected, const std::string& what) {
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const float a = actual.at(x, y)[c], e = expected.at(x, y)[c];
+                int exponent = 0;
+                std::frexp(std::max({std::fabs(a), std::fabs(e), 1.0f / 32.0f}), &exponent);
+                const float step = std::ldexp(1.0f, exponent - 11);
+                ASSERT_LE(std::fabs(a - e), step) << what << " at (" << x << ", " << y << ") channel " << c << ": "
+                                                  << a << " against " << e;
+            }
+}
+
+void copyTarget(const RenderTarget& from, const RenderTarget& to) {
+    ffglex::ScopedFBOBinding binding(to.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer());
+    glBlitFramebuffer(0, 0, from.width(), from.height(), 0, 0, to.width(), to.height(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+}
 
 float largestVelocity(const Image& physField) {
     float largest = 0.0f;
@@ -181,10 +214,14 @@ TEST_F(BodyPhysicsTest, TheSignalGridGivesWhatTheDirectFormGives) {
             direct.run(mask.field(), scene.dt, 2.0f, quad);
             const std::string frame = "frame " + std::to_string(f);
             const Image phys = readBack(physics.field());
-            expectImagesNear(phys, readBack(direct.field()), kFlowTolerance, "physField, " + frame);
-            expectImagesNear(readBack(physics.velocityField()), readBack(direct.velocityField()), kFlowTolerance,
-                             "physVTex, " + frame);
+            expectWithinAHalfStep(phys, readBack(direct.field()), "physField, " + frame);
+            expectWithinAHalfStep(readBack(physics.velocityField()), readBack(direct.velocityField()),
+                                  "physVTex, " + frame);
             moved = std::max(moved, largestVelocity(phys));
+            // The direct form starts the next frame from the same state, so each frame compares one
+            // step rather than two feedback loops drifting apart by rounding.
+            copyTarget(physics.field(), direct.field());
+            copyTarget(physics.velocityField(), direct.velocityField());
             subject.centreX += scene.stepX;
             subject.centreY += scene.stepY;
         }
