@@ -13,7 +13,7 @@ namespace fx {
 
 class InertiaTiles {
 public:
-    static constexpr int kTilePixels = 32;
+    static constexpr int kTilePixels = 64;
     // The texture unit of the marks in the tile draws; the main pass binds nothing else there.
     static constexpr GLuint kUnit = 7;
 

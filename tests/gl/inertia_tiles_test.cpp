@@ -14,7 +14,7 @@
 namespace fx::gltest {
 namespace {
 
-constexpr int kWidth = 400, kHeight = 240;  // 13 x 8 tiles, the last column cut; 1.2 texels a pixel
+constexpr int kWidth = 400, kHeight = 240;  // 7 x 4 tiles, the last ones cut; 1.2 texels a pixel
 constexpr int kFieldWidth = 480, kFieldHeight = 288;
 constexpr int kTile = InertiaTiles::kTilePixels;
 constexpr int kColumns = (kWidth + kTile - 1) / kTile, kRows = (kHeight + kTile - 1) / kTile;
@@ -84,7 +84,7 @@ TEST_F(InertiaTilesTest, MarksEveryTileWhoseDiscsReadADisplacedTexelAndNoOther) 
     };
     // Across a whole tile in each direction, so that every position against the tiles' edges
     // is met.
-    for (int step = 0; step < 40; ++step) {
+    for (int step = 0; step < 80; ++step) {
         cases.push_back({"a displacement stepping right", {200 + step, 150}, 0.05f, -0.02f, true});
         cases.push_back({"a displacement stepping up", {250, 100 + step}, 0.0f, 0.003f, true});
     }

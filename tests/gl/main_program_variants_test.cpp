@@ -157,9 +157,9 @@ TEST_F(MainProgramVariantsTest, EveryCombinationOfBlocksDrawsWhatTheGeneralProgr
 }
 
 TEST_F(MainProgramVariantsTest, TilesDrawWhatTheQuadDrawsWhileTheInertiaMovesPartOfThePicture) {
-    // 6 x 4 tiles, the last column and row cut by the edge of a viewport that sits inside a
+    // 4 x 3 tiles, the last column and row cut by the edge of a viewport that sits inside a
     // larger framebuffer.
-    const FFGLViewportStruct view{0, 0, 180, 100};
+    const FFGLViewportStruct view{0, 0, 240, 136};
     FrameHost host(view, 6);
     struct Case {
         const char* what;
