@@ -26,8 +26,10 @@ std::vector<std::string> candidateFolders(const std::string& documentsFolder,
 PerfLogSwitch::PerfLogSwitch(PerfSystem& system, char separator) : machine(system), separator(separator) {}
 
 PerfLogSwitch& PerfLogSwitch::process() {
-    static PerfLogSwitch* logSwitch = new PerfLogSwitch(PerfSystem::machine(), platform::kPathSeparator);
-    return *logSwitch;
+    // Destroyed when the module unloads: the folders it found live on the heap. Releasing an
+    // instance never reaches it, so a host's late clean-up cannot find it gone.
+    static PerfLogSwitch logSwitch(PerfSystem::machine(), platform::kPathSeparator);
+    return logSwitch;
 }
 
 const std::vector<std::string>& PerfLogSwitch::candidates() {

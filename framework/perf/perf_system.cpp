@@ -1,5 +1,6 @@
 #include "framework/perf/perf_system.h"
 
+#include "ffgl/ex/no_destructor.h"
 #include "platform/platform.h"
 
 namespace fx {
@@ -26,8 +27,8 @@ public:
 }  // namespace
 
 PerfSystem& PerfSystem::machine() {
-    static Machine* machine = new Machine;  // outlives every static holder
-    return *machine;
+    static ffglex::NoDestructor<Machine> machine;  // outlives every static holder
+    return machine.get();
 }
 
 }  // namespace fx

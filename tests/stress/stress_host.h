@@ -19,6 +19,8 @@ public:
     // Makes a context (left current), loads and initialises the module and reads what a host
     // sees of it. nullptr with the reason on any failure.
     static std::unique_ptr<StressHost> load(const std::string& modulePath, std::string& error);
+    // Deinitialises the module on its context and unloads it, as a host does when it closes.
+    ~StressHost();
 
     bool makeCurrent() const { return context_->makeCurrent(); }
     const player::FFGLHost& ffgl() const { return *ffgl_; }

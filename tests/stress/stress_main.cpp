@@ -1,7 +1,7 @@
 // ffgl-stress: the careless-host fuzzer and the soak on the command line, for long runs by hand
 // and for the run under Wine.
 //   ffgl-stress fuzz MODULE [--seed N] [--calls N] [--costly-frames N] [--trace]
-//   ffgl-stress soak MODULE [--seed N] [--frames N]
+//   ffgl-stress soak MODULE [--seed N] [--frames N] [--resident-growth-mib N]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,7 +15,7 @@ namespace {
 
 const char* kUsage =
     "usage: ffgl-stress fuzz MODULE [--seed N] [--calls N] [--costly-frames N] [--trace]\n"
-    "       ffgl-stress soak MODULE [--seed N] [--frames N]\n";
+    "       ffgl-stress soak MODULE [--seed N] [--frames N] [--resident-growth-mib N]\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
             fuzz.costlyFrames = value;
         else if (option == "--frames" && mode == "soak")
             soakOptions.frames = value;
+        else if (option == "--resident-growth-mib" && mode == "soak")
+            soakOptions.residentGrowthLimit = static_cast<size_t>(value) << 20;
         else
             return usage();
     }

@@ -2,12 +2,45 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
+#include <dlfcn.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "stress/careless_host.h"
 #include "stress/soak.h"
 
 namespace fx::stress {
 namespace {
+
+bool moduleIsLoaded() {
+    void* handle = dlopen(FX_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+// Declared first so it runs before the other tests load the module for the whole process. What
+// the module shares between instances lives in its static storage: a host that unloads it after
+// the last instance is released must find nothing of ours left on the heap.
+TEST(ModuleUnloadTest, LeavesNothingAllocated) {
+    ASSERT_FALSE(moduleIsLoaded()) << "another test holds the module: run this one alone";
+    {
+        std::string error;
+        const std::unique_ptr<StressHost> host = StressHost::load(FX_MODULE_PATH, error);
+        ASSERT_NE(host, nullptr) << error;
+        SoakOptions options;
+        options.frames = 12;
+        options.warmUpFrames = 4;
+        options.residentGrowthLimit = SIZE_MAX;  // too short to settle; the heap is checked below
+        const SoakReport report = soak(*host, options);
+        EXPECT_TRUE(report.faults.empty()) << report.faults.summary();
+    }
+    EXPECT_FALSE(moduleIsLoaded());
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "leaks reported above";
+#endif
+}
 
 class StressTest : public ::testing::Test {
 protected:
