@@ -4,6 +4,7 @@
 #   ./build.sh test      build everything for Linux and run the test suites
 #   ./build.sh windows   cross-build the Windows DLL and ffgl-render.exe, check them, run them under Wine
 #   ./build.sh sanitize  build everything with ASan and UBSan and run the test suites under them
+#   ./build.sh memcheck  run a short soak through the module under Valgrind's memcheck
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
@@ -21,6 +22,7 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
 
 LINUX_MODULE=build/linux/host/ZadeKestrovane.so
 LINUX_RENDER=build/linux/tools/ffgl-render
+LINUX_STRESS=build/linux/tests/stress/ffgl-stress
 WINDOWS_DLL=build/windows/host/ZadeKestrovane.dll
 WINDOWS_RENDER=build/windows/tools/ffgl-render.exe
 
@@ -129,6 +131,15 @@ export_sanitizer_options() {
   export LSAN_OPTIONS=suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 }
+
+# Under the sanitizers the soak test's 10,000 frames give way to a shorter soak, and two slow
+# tests run only in the plain suite: the extreme viewports (minutes each there; the fuzzer
+# reaches such viewports too) and the table of main-program variants (the same C++ paths each
+# time, only the shaders differ).
+SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks'
+SANITIZE_SOAK_FRAMES=1500
+# Memcheck runs the software renderer many times slower: a soak of a few frames.
+MEMCHECK_SOAK_FRAMES=20
 
 # The demo step: change here what the demo shows.
 run_demo() {
@@ -315,7 +326,26 @@ cmd_sanitize() {
   install_packages "${LINUX_PACKAGES[@]}"
   export_sanitizer_options
   build_preset sanitize
-  run_tests sanitize
+  step "Tests under ASan and UBSan (ctest, preset sanitize)"
+  ctest --preset sanitize -E "$SANITIZE_SKIPPED_TESTS"
+  step "Soak under ASan and UBSan: $SANITIZE_SOAK_FRAMES frames"
+  build/sanitize/tests/stress/ffgl-stress soak build/sanitize/host/ZadeKestrovane.so --frames "$SANITIZE_SOAK_FRAMES"
+}
+
+# A short soak through the module under memcheck: instances made, rendered, resized and
+# released, then the module unloaded, so a leak of ours shows as definitely lost. ffgl-stress,
+# not ffgl-render: FFmpeg's libraries pull in code that memcheck cannot run on this machine's
+# processor. Mesa's disk shader cache stays off (its compression reads bytes it never set);
+# what else comes from the loader or the driver is suppressed by name in valgrind.supp. The
+# process's resident memory is mostly memcheck's own here: the soak's bound on it is lifted.
+cmd_memcheck() {
+  install_packages "${LINUX_PACKAGES[@]}" valgrind
+  build_linux ZadeKestrovane ffgl-stress
+  step "Memcheck: $MEMCHECK_SOAK_FRAMES soak frames through $LINUX_MODULE"
+  MESA_SHADER_CACHE_DISABLE=true valgrind --error-exitcode=1 --leak-check=full \
+    --errors-for-leak-kinds=definite --show-leak-kinds=definite \
+    --suppressions=tests/sanitizers/valgrind.supp \
+    "$LINUX_STRESS" soak "$LINUX_MODULE" --frames "$MEMCHECK_SOAK_FRAMES" --resident-growth-mib 4096
 }
 
 cmd_windows() {
@@ -344,9 +374,9 @@ cmd_windows() {
 main() {
   local command=${1:-demo}
   case "$command" in
-    demo|test|windows|sanitize) "cmd_$command" ;;
-    -h|--help|help) sed -n '2,6p' "$ROOT/build.sh" | sed 's/^# \{0,1\}//'; return ;;
-    *) die "unknown command '$command' (use demo, test, windows or sanitize)" ;;
+    demo|test|windows|sanitize|memcheck) "cmd_$command" ;;
+    -h|--help|help) sed -n '2,7p' "$ROOT/build.sh" | sed 's/^# \{0,1\}//'; return ;;
+    *) die "unknown command '$command' (use demo, test, windows, sanitize or memcheck)" ;;
   esac
   step "Done: $command"
 }
