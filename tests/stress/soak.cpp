@@ -160,9 +160,10 @@ private:
         if (report_.end.objects != report_.start.objects)
             report_.faults.add("GL objects after the warm-up: " + report_.start.objects.describe() +
                                "; at the end: " + report_.end.objects.describe());
-        if (report_.end.residentBytes > report_.start.residentBytes + options_.residentGrowthLimit)
-            report_.faults.add("resident memory grew from " + std::to_string(report_.start.residentBytes) + " to " +
-                               std::to_string(report_.end.residentBytes) + " bytes");
+        const size_t start = report_.start.residentBytes, end = report_.end.residentBytes;
+        if (end > start && end - start > options_.residentGrowthLimit)
+            report_.faults.add("resident memory grew from " + std::to_string(start) + " to " + std::to_string(end) +
+                               " bytes");
     }
 
     void check(const HostSeat& seat, const std::string& call) {
