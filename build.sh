@@ -326,10 +326,15 @@ cmd_sanitize() {
   install_packages "${LINUX_PACKAGES[@]}"
   export_sanitizer_options
   build_preset sanitize
+  # LeakSanitizer's tracer crashes at exit reading the thread-local storage of the software
+  # driver after EGL has unloaded it; preloaded, the driver stays. ASan's runtime comes first.
+  local preload
+  preload="$(gcc -print-file-name=libasan.so) /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"
   step "Tests under ASan and UBSan (ctest, preset sanitize)"
-  ctest --preset sanitize -E "$SANITIZE_SKIPPED_TESTS"
+  LD_PRELOAD=$preload ctest --preset sanitize -E "$SANITIZE_SKIPPED_TESTS"
   step "Soak under ASan and UBSan: $SANITIZE_SOAK_FRAMES frames"
-  build/sanitize/tests/stress/ffgl-stress soak build/sanitize/host/ZadeKestrovane.so --frames "$SANITIZE_SOAK_FRAMES"
+  LD_PRELOAD=$preload build/sanitize/tests/stress/ffgl-stress soak build/sanitize/host/ZadeKestrovane.so \
+    --frames "$SANITIZE_SOAK_FRAMES"
 }
 
 # A short soak through the module under memcheck: instances made, rendered, resized and
