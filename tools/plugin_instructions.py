@@ -4,14 +4,14 @@
 usage: tools/plugin_instructions.py [MODULE] [--size WxH]
        (MODULE: build/linux/host/ZadeKestrovane.so unless given)
 
-Runs `ffgl-render MODULE --benchmark` twice under callgrind, with 2 and 12 timed frames,
-collecting only while plugMain runs. Counted: every instruction executed in the module's own
-code, and the whole of every call it makes into the C and C++ run-time libraries (libc, libm,
-libstdc++, libgcc_s). Not counted: the GL driver and all it runs (libGL*, libEGL, libgallium,
-LLVM and the shaders it builds, its threads), and the host's own work outside plugMain. The
-difference of the two runs divided by the 10 frames between them is one frame's work: the
-host's three calls of a frame (beat information, time, processing), with the one-off costs
-(instantiation, the first frames, de-instantiation) cancelled out.
+Runs `ffgl-render MODULE --benchmark --frames 8` under callgrind, collecting only while
+plugMain runs and writing the counts of every plugMain call apart. Counted: every instruction
+executed in the module's own code, and the whole of every call it makes into the C and C++
+run-time libraries (libc, libm, libstdc++, libgcc_s). Not counted: the GL driver and all it runs
+(libGL*, libEGL, libgallium, LLVM and the shaders it builds, its threads), and the host's own
+work outside plugMain. A frame is the host's three calls (beat information, time, processing:
+the call that draws); the figure is the median of the 8 timed frames, after the first frame
+and the warm-up.
 
 valgrind 3.19 cannot run a library FFmpeg loads, so the ffgl-render it runs is built without
 FFmpeg, into build/callgrind.
@@ -26,7 +26,8 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "callgrind")
 RENDER = os.path.join(BUILD, "tools", "ffgl-render")
-FRAMES = (2, 12)
+FRAMES = 8
+UNTIMED_FRAMES = 4  # the first frame and the benchmark's warm-up
 RUNTIME_LIBRARIES = ("libc.so", "libm.so", "libstdc++.so", "libgcc_s.so")
 
 
@@ -38,15 +39,17 @@ def build_render_tool():
 
 
 def run_callgrind(module, size, frames, directory):
-    out = os.path.join(directory, "callgrind.%d" % frames)
+    out = os.path.join(directory, "callgrind")
     env = dict(os.environ, MESA_GL_VERSION_OVERRIDE="4.1", MESA_GLSL_VERSION_OVERRIDE="410",
                LIBGL_ALWAYS_SOFTWARE="1")
     env.pop("GALLIUM_DRIVER", None)
     subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--toggle-collect=plugMain",
-                    "--callgrind-out-file=" + out, RENDER, module, "--benchmark", "--size", size,
+                    "--dump-after=plugMain", "--callgrind-out-file=" + out, RENDER, module, "--benchmark", "--size", size,
                     "--frames", str(frames)], check=True, env=env, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
-    return out
+    # One file per plugMain call, numbered in call order.
+    parts = [name for name in os.listdir(directory) if name.startswith("callgrind.")]
+    return [os.path.join(directory, name) for name in sorted(parts, key=lambda name: int(name.split(".")[-1]))]
 
 
 def read_costs(path):
@@ -99,9 +102,8 @@ def read_costs(path):
     return own, calls
 
 
-def plugin_instructions(path, module):
+def plugin_instructions(own, calls, module):
     """Instructions of the module's own code and of its calls into the run-time libraries."""
-    own, calls = read_costs(path)
     module = os.path.realpath(module)
     ours = lambda ob: ob is not None and os.path.realpath(ob) == module
     runtime = lambda ob: ob is not None and any(lib in os.path.basename(ob) for lib in RUNTIME_LIBRARIES)
@@ -112,8 +114,7 @@ def plugin_instructions(path, module):
     for ((ob, _), (callee_ob, _)), cost in calls.items():
         if ours(ob) and runtime(callee_ob):
             parts[os.path.basename(callee_ob).split(".so")[0]] += cost
-    collected = sum(own.values())
-    return parts, collected
+    return parts
 
 
 def main():
@@ -125,18 +126,27 @@ def main():
     if not os.path.isfile(arguments.module):
         sys.exit("plugin_instructions: no module at %s (build it first)" % arguments.module)
     build_render_tool()
+    frames = []  # per frame: the plug-in's parts and everything collected, the driver included
     with tempfile.TemporaryDirectory() as directory:
-        runs = [plugin_instructions(run_callgrind(arguments.module, arguments.size, frames, directory),
-                                    arguments.module) for frames in FRAMES]
-    frames = FRAMES[1] - FRAMES[0]
-    (few, fewCollected), (many, manyCollected) = runs
-    print("instructions per frame inside plugMain, %s, the difference of %d and %d frames / %d:"
-          % (arguments.size, FRAMES[1], FRAMES[0], frames))
-    for part in sorted(set(few) | set(many)):
-        print("  %-12s %10.0f" % (part, (many[part] - few[part]) / frames))
-    print("  %-12s %10.0f" % ("plug-in", (sum(many.values()) - sum(few.values())) / frames))
-    print("  %-12s %10.0f  (not counted: the GL driver's share)"
-          % ("with driver", (manyCollected - fewCollected) / frames))
+        parts, collected = collections.Counter(), 0
+        for path in run_callgrind(arguments.module, arguments.size, FRAMES, directory):
+            own, calls = read_costs(path)
+            parts += plugin_instructions(own, calls, arguments.module)
+            collected += sum(own.values())
+            # The call that processes a frame draws the plug-in's quad.
+            if any(fn is not None and fn.startswith("ffglex::FFGLScreenQuad::Draw") for _, fn in own):
+                frames.append((parts, collected))
+                parts, collected = collections.Counter(), 0
+    timed = frames[UNTIMED_FRAMES:UNTIMED_FRAMES + FRAMES]
+    if len(timed) != FRAMES:
+        sys.exit("plugin_instructions: found %d drawing frames, expected %d" % (len(frames), UNTIMED_FRAMES + FRAMES))
+    median = lambda values: sorted(values)[len(values) // 2]
+    print("instructions per frame inside plugMain, %s, median of %d frames:" % (arguments.size, FRAMES))
+    for part in sorted(set().union(*(parts for parts, _ in timed))):
+        print("  %-12s %10d" % (part, median([parts[part] for parts, _ in timed])))
+    print("  %-12s %10d" % ("plug-in", median([sum(parts.values()) for parts, _ in timed])))
+    print("  %-12s %10d  (not counted: the GL driver's share)"
+          % ("with driver", median([collected for _, collected in timed])))
 
 
 if __name__ == "__main__":
