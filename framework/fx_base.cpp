@@ -216,7 +216,7 @@ std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::MainPassI
     const float resolutionX = static_cast<float>(in.destination != nullptr ? in.destination->width() : stored.width);
     const float resolutionY = static_cast<float>(in.destination != nullptr ? in.destination->height() : stored.height);
     if (resolutionX <= 0.0f || resolutionY <= 0.0f ||
-        !inertiaTiles.mark(in.physField, in.area(), resolutionY / resolutionX, GetQuad()))
+        !inertiaTiles.mark(fields.physics().field(), in.area(), resolutionY / resolutionX, GetQuad()))
         return std::nullopt;
     return programs;
 }

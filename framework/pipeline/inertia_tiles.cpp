@@ -14,28 +14,45 @@ namespace {
 constexpr float kDiscRadius = 0.04f;
 
 int tilesFor(int pixels) { return (pixels + InertiaTiles::kTilePixels - 1) / InertiaTiles::kTilePixels; }
+int blocksFor(int texels) { return (texels + InertiaTiles::kBlockTexels - 1) / InertiaTiles::kBlockTexels; }
+
+// Gives `target` the size, remaking it only when the size changes.
+bool ensureSize(RenderTarget& target, int width, int height) {
+    if (target.width() == width && target.height() == height)
+        return true;
+    target.release();
+    return target.create(width, height, TargetFormat::RGBA8);
+}
 
 }  // namespace
 
-bool InertiaTiles::buildProgram() { return buildFrameworkProgram(markProgram, shaders::inertia_tiles_fragment); }
+bool InertiaTiles::buildProgram() {
+    return buildFrameworkProgram(blockProgram, shaders::inertia_blocks_fragment) &&
+           buildFrameworkProgram(markProgram, shaders::inertia_tiles_fragment);
+}
 
-bool InertiaTiles::mark(GLuint physField, const Viewport& area, float aspectYX, ffglex::FFGLScreenQuad& quad) {
-    if (!markProgram.IsReady() || area.width <= 0 || area.height <= 0)
+bool InertiaTiles::mark(const RenderTarget& physField, const Viewport& area, float aspectYX,
+                        ffglex::FFGLScreenQuad& quad) {
+    if (!blockProgram.IsReady() || !markProgram.IsReady() || !physField.exists() || area.width <= 0 ||
+        area.height <= 0)
         return false;
-    const int columns = tilesFor(area.width), rows = tilesFor(area.height);
-    if (marks.width() != columns || marks.height() != rows) {
-        marks.release();
-        if (!marks.create(columns, rows, TargetFormat::RGBA8))
-            return false;
-    }
+    if (!ensureSize(blocks, blocksFor(physField.width()), blocksFor(physField.height())) ||
+        !ensureSize(marks, tilesFor(area.width), tilesFor(area.height)))
+        return false;
     if (emptyVertexArray == 0)
         glGenVertexArrays(1, &emptyVertexArray);
     if (emptyVertexArray == 0)
         return false;
 
-    const ScopedViewport viewport(0, 0, columns, rows);
-    FieldPass pass(markProgram, marks);
-    pass.texture(0, "physTex", physField)
+    const ScopedViewport viewport(0, 0, marks.width(), marks.height());
+    FieldPass(blockProgram, blocks)
+        .texture(0, "physTex", physField.texture())
+        .set("blockTexels", kBlockTexels)
+        .draw(quad);
+    FieldPass(markProgram, marks)
+        .texture(0, "blockTex", blocks.texture())
+        .set("blockTexels", kBlockTexels)
+        .set("fieldSize", static_cast<float>(physField.width()), static_cast<float>(physField.height()))
         .set("tileUV", static_cast<float>(kTilePixels) / static_cast<float>(area.width),
              static_cast<float>(kTilePixels) / static_cast<float>(area.height))
         .set("reachUV", kDiscRadius * aspectYX, kDiscRadius)
@@ -53,7 +70,9 @@ void InertiaTiles::draw(ffglex::FFGLShader& program, bool moving) {
 }
 
 void InertiaTiles::release() {
+    blockProgram.FreeGLResources();
     markProgram.FreeGLResources();
+    blocks.release();
     marks.release();
     if (emptyVertexArray != 0)
         glDeleteVertexArrays(1, &emptyVertexArray);

@@ -1,6 +1,6 @@
 // The main pass cut into square tiles so that only the tiles where the generic inertia can move
-// the picture pay for its low-pass disc: a small pass marks those tiles from the physics field,
-// then the main pass draws the moving tiles with the inertia block and the still ones without
+// the picture pay for its low-pass disc: two small passes mark those tiles from the physics
+// field (blocks of field texels first, then the tiles from the blocks they reach), then the main pass draws the moving tiles with the inertia block and the still ones without
 // it. The marks stay on the GPU; the tile draws read them in their vertex stage.
 #pragma once
 
@@ -16,13 +16,15 @@ public:
     static constexpr int kTilePixels = 64;
     // The texture unit of the marks in the tile draws; the main pass binds nothing else there.
     static constexpr GLuint kUnit = 7;
+    // A block's side in physics field texels: a tile's footprint rounds outwards to blocks.
+    static constexpr int kBlockTexels = 4;
 
     bool buildProgram();
 
     // Marks the tiles of a draw of `area`'s size from the current physics field; `aspectYX` is
     // the resolution.y / resolution.x that the main program's disc uses. False when the marks
     // cannot be made: the frame draws the full-screen quad instead.
-    bool mark(GLuint physField, const Viewport& area, float aspectYX, ffglex::FFGLScreenQuad& quad);
+    bool mark(const RenderTarget& physField, const Viewport& area, float aspectYX, ffglex::FFGLScreenQuad& quad);
 
     // Draws the moving or the still tiles with the bound program, which has the tile vertex
     // stage and the frame's uniforms.
@@ -34,8 +36,10 @@ public:
     void release();
 
 private:
+    ffglex::FFGLShader blockProgram;
     ffglex::FFGLShader markProgram;
-    RenderTarget marks;  // one texel per tile
+    RenderTarget blocks;  // one texel per block of field texels
+    RenderTarget marks;   // one texel per tile
     GLuint emptyVertexArray = 0;  // the tile draws make their vertices from their index
 };
 

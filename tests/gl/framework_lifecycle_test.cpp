@@ -65,8 +65,8 @@ TEST_F(FrameworkLifecycleTest, InstancesOnOneContextShareEveryProgram) {
     ASSERT_EQ(first.StartGL(kViewport), FF_SUCCESS);
     const std::size_t afterFirst = programsOnThisContext();
     // The main program, its variant for the starting parameters, the two that draw it in tiles
-    // and the nine framework programs the poster builds up front.
-    EXPECT_EQ(afterFirst - before, 13u);
+    // and the ten framework programs the poster builds up front.
+    EXPECT_EQ(afterFirst - before, 14u);
 
     ASSERT_EQ(second.StartGL(kViewport), FF_SUCCESS);
     EXPECT_EQ(programsOnThisContext(), afterFirst) << "the second instance compiled something anew";

@@ -25,7 +25,7 @@ struct Texel {
 
 // How a tile relates to the texel, from the wrapper's nine taps at each of its pixels: `reads`
 // when some tap gives the texel a clear share of its bilinear read, `near` when the texel lies
-// within a few texels of the square around some pixel's disc.
+// within a few texels, and a block's rounding, of the square around some pixel's disc.
 struct TileReach {
     bool reads = false;
     bool near = false;
@@ -58,7 +58,8 @@ std::vector<TileReach> reachOf(Texel spot) {
             const auto within = [](float pixel, float reach, int size, int texel) {
                 const float lo = std::clamp(pixel - reach, 0.0f, 1.0f) * size - 0.5f;
                 const float hi = std::clamp(pixel + reach, 0.0f, 1.0f) * size - 0.5f;
-                return texel >= lo - 4.0f && texel <= hi + 4.0f;
+                const float slack = 4.0f + InertiaTiles::kBlockTexels;
+                return texel >= lo - slack && texel <= hi + slack;
             };
             tile.near = tile.near || (within(u, reach * aspectYX, kFieldWidth, spot.x) &&
                                       within(v, reach, kFieldHeight, spot.y));
@@ -102,7 +103,7 @@ TEST_F(InertiaTilesTest, MarksEveryTileWhoseDiscsReadADisplacedTexelAndNoOther) 
         glBindTexture(GL_TEXTURE_2D, 0);
 
         const Viewport before = Viewport::current();
-        ASSERT_TRUE(tiles.mark(physField.texture(), {0, 0, kWidth, kHeight},
+        ASSERT_TRUE(tiles.mark(physField, {0, 0, kWidth, kHeight},
                                static_cast<float>(kHeight) / static_cast<float>(kWidth), quad));
         EXPECT_EQ(Viewport::current().width, before.width);
         EXPECT_EQ(gputest::glInteger(GL_FRAMEBUFFER_BINDING), 0);
