@@ -1,16 +1,29 @@
-#version 410 core
-uniform sampler2D curTex;
+// The blur down the columns, eased toward last frame's field (after blur_kernels.glsl).
 uniform sampler2D prevTex;
 uniform float amin;   // least fraction moved per frame
 uniform float warm;   // 0 while the previous field is not valid yet
 out vec4 fragColor;
 
+// The nearest half float, ties to even: what the field holds of v. The blurred field is rounded
+// so, so that an unchanged field compares equal to the stored one. (GLSL 4.10 has no packing
+// functions; the field's values stay far below the half floats' largest.)
+float asStored( float v )
+{
+	const float kQuantumBelowNormals = 1.0 / 16777216.0;  // 2^-24
+	if( abs( v ) < 6.103515625e-05 )  // below 2^-14 the halves are evenly spaced
+		return roundEven( v / kQuantumBelowNormals ) * kQuantumBelowNormals;
+	// Drop 13 of the 23 mantissa bits, rounding to nearest, ties to even.
+	uint bits = floatBitsToUint( v );
+	bits += 0xFFFu + ( ( bits >> 13 ) & 1u );
+	return uintBitsToFloat( bits & ~0x1FFFu );
+}
+vec4 asStored( vec4 v ) { return vec4( asStored( v.x ), asStored( v.y ), asStored( v.z ), asStored( v.w ) ); }
+
 void main()
 {
-	// Both fields have this pass's size: the texel itself, without filtering work.
-	ivec2 p = ivec2( gl_FragCoord.xy );
-	vec4 c = texelFetch( curTex, p, 0 );
-	vec4 prev = texelFetch( prevTex, p, 0 );
+	vec4 c = asStored( blurred( true ) );
+	// Last frame's field has this pass's size: the texel itself, without filtering work.
+	vec4 prev = texelFetch( prevTex, ivec2( gl_FragCoord.xy ), 0 );
 	// Large changes are followed at once, small ones ease in at the floor rate.
 	vec4 f = clamp( amin + smoothstep( 0.06, 0.35, abs( c - prev ) ), 0.0, 1.0 );
 	fragColor = warm > 0.5 ? prev + ( c - prev ) * f : c;

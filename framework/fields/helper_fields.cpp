@@ -9,8 +9,7 @@ constexpr float kEdgeSmoothOn = 0.001f;
 }  // namespace
 
 bool HelperFields::buildPrograms() {
-    return maskField.buildMaskPrograms() &&
-           (!features.motionField || motionField.buildProgram()) &&
+    return maskField.buildMaskPrograms(features.motionField) &&
            bodyPhysics.buildPrograms() &&
            smoothedInput.buildProgram() &&
            maskField.buildSmoothingProgram() &&
@@ -106,9 +105,8 @@ FrameInput HelperFields::runFullResolutionChain(const FFGLTextureStruct& hostInp
 void HelperFields::runFieldPasses(const FrameInput& input, const FieldSettings& settings, double hostSeconds,
                                   const FrameGeometry& geometry, const Viewport& host, ffglex::FFGLScreenQuad& quad) {
     const float floor = settings.edgeSmooth > kEdgeSmoothOn ? smoothingFloor(settings) : 1.0f;
-    maskField.run(input, {settings.maskMode, settings.lumaKey, floor}, quad);
-    if (features.motionField)
-        motionField.run(input, settings.motionSens, decayFactor(settings.motionDecay, interval.seconds()), quad);
+    maskField.run(input, {settings.maskMode, settings.lumaKey, floor}, quad, motion(),
+                  {settings.motionSens, decayFactor(settings.motionDecay, interval.seconds())});
     const float dt = interval.measure(hostSeconds);
     bodyPhysics.run(maskField.field(), dt, settings.inertia, quad);
     if (geometry.largeOutput && settings.inertia > 0.0f && bodyPhysics.inertiaField().exists())

@@ -53,7 +53,7 @@ public:
     FrameInput runFullResolutionChain(const FFGLTextureStruct& hostInput, const FrameInput& input,
                                       const FieldSettings& settings, const FrameGeometry& geometry,
                                       ffglex::FFGLScreenQuad& quad);
-    // Mask, blurs and smoothing; motion field; frame interval and physics; the inertia
+    // Mask and motion field, blurs and smoothing; frame interval and physics; the inertia
     // pre-filter for large outputs.
     void runFieldPasses(const FrameInput& input, const FieldSettings& settings, double hostSeconds,
                         const FrameGeometry& geometry, const Viewport& host, ffglex::FFGLScreenQuad& quad);

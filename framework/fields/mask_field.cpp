@@ -10,20 +10,23 @@ float smoothingFloor(float edgeSmooth, float previousInterval) {
     return 1.0f - std::pow(0.9f * edgeSmooth, 60.0f * previousInterval);
 }
 
-bool MaskField::buildMaskPrograms() {
-    return buildFrameworkProgram(maskProgram, shaders::mask_fragment) &&
-           buildFrameworkProgram(blurProgram, shaders::blur_fragment);
+bool MaskField::buildMaskPrograms(bool withMotion) {
+    return buildFrameworkProgram(maskProgram, {shaders::field_input, shaders::mask_fragment}) &&
+           (!withMotion ||
+            buildFrameworkProgram(maskMotionProgram, {shaders::field_input, shaders::motion_field_fragment})) &&
+           buildFrameworkProgram(blurProgram, {shaders::blur_kernels, shaders::blur_fragment});
 }
 
 bool MaskField::buildSmoothingProgram() {
-    return buildFrameworkProgram(fieldSmoothingProgram, shaders::field_smooth_fragment);
+    return buildFrameworkProgram(fieldSmoothingProgram, {shaders::blur_kernels, shaders::field_smooth_fragment});
 }
 
 bool MaskField::makeTargets(int width, int height) {
-    scratchA.release();
-    scratchB.release();
-    if (!scratchA.create(width, height, TargetFormat::RGBA16F) ||
-        !scratchB.create(width, height, TargetFormat::RGBA16F) ||
+    unblurred.release();
+    rowBlurred.release();
+    inputOutputs.release();
+    if (!inputOutputs.create() || !unblurred.create(width, height, TargetFormat::RGBA16F) ||
+        !rowBlurred.create(width, height, TargetFormat::RGBA16F) ||
         !fieldPair.create(width, height, TargetFormat::RGBA16F))
         return false;
     // The smoothing pass never reads the pair during the warm-up, but the main pass samples the
@@ -33,29 +36,33 @@ bool MaskField::makeTargets(int width, int height) {
     return true;
 }
 
-void MaskField::run(const FrameInput& input, const MaskSettings& settings, ffglex::FFGLScreenQuad& quad) {
-    const float texelX = 1.0f / static_cast<float>(scratchA.width());
-    const float texelY = 1.0f / static_cast<float>(scratchA.height());
+void MaskField::runInputPass(const FrameInput& input, const MaskSettings& settings, MotionField* motion,
+                             const MotionSettings& motionSettings, ffglex::FFGLScreenQuad& quad) {
+    // Only a driver that refuses the pair fails this: the motion field then holds still.
+    const bool withMotion = motion != nullptr && inputOutputs.attach(unblurred, motion->next());
+    FieldPass pass = withMotion ? FieldPass(maskMotionProgram, inputOutputs) : FieldPass(maskProgram, unblurred);
+    pass.texture(0, "inputTexture", input.texture)
+        .set("maxUV", input.maxU, input.maxV)
+        .set("fieldTexel", 1.0f / static_cast<float>(unblurred.width()), 1.0f / static_cast<float>(unblurred.height()))
+        .set("maskMode", settings.mode)
+        .set("lumaKey", settings.lumaKey);
+    if (withMotion)
+        motion->bind(pass, motionSettings);
+    pass.draw(quad);
+    if (withMotion)
+        motion->advance();
+}
+
+void MaskField::run(const FrameInput& input, const MaskSettings& settings, ffglex::FFGLScreenQuad& quad,
+                    MotionField* motion, const MotionSettings& motionSettings) {
+    runInputPass(input, settings, motion, motionSettings, quad);
     {
-        FieldPass pass(maskProgram, scratchA);
-        pass.texture(0, "inputTexture", input.texture)
-            .set("maxUV", input.maxU, input.maxV)
-            .set("fieldTexel", texelX, texelY)
-            .set("maskMode", settings.mode)
-            .set("lumaKey", settings.lumaKey)
-            .draw(quad);
-    }
-    {
-        FieldPass pass(blurProgram, scratchB);
-        pass.texture(0, "src", scratchA.texture()).set("passIndex", 0.0f).draw(quad);
-    }
-    {
-        FieldPass pass(blurProgram, scratchA);
-        pass.texture(0, "src", scratchB.texture()).set("passIndex", 1.0f).draw(quad);
+        FieldPass pass(blurProgram, rowBlurred);
+        pass.texture(0, "src", unblurred.texture()).draw(quad);
     }
     {
         FieldPass pass(fieldSmoothingProgram, fieldPair.other());
-        pass.texture(0, "curTex", scratchA.texture())
+        pass.texture(0, "src", rowBlurred.texture())
             .texture(1, "prevTex", fieldPair.current().texture())
             .set("amin", settings.floor)
             .set("warm", warmUp.uniform())
@@ -67,10 +74,12 @@ void MaskField::run(const FrameInput& input, const MaskSettings& settings, ffgle
 
 void MaskField::release() {
     maskProgram.FreeGLResources();
+    maskMotionProgram.FreeGLResources();
+    inputOutputs.release();
     blurProgram.FreeGLResources();
     fieldSmoothingProgram.FreeGLResources();
-    scratchA.release();
-    scratchB.release();
+    unblurred.release();
+    rowBlurred.release();
     fieldPair.release();
 }
 

@@ -1,10 +1,11 @@
 // The subject mask field (480 texels wide: coverage, small blur, wide blur, luma), eased over
-// time so that a noisy key does not flicker.
+// time so that a noisy key does not flicker. Its input pass also draws the motion field.
 #pragma once
 
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
 #include "framework/fields/field_pass.h"
+#include "framework/fields/motion_field.h"
 #include "framework/fields/warm_up.h"
 #include "framework/gpu/render_target.h"
 
@@ -23,26 +24,35 @@ struct MaskSettings {
 
 class MaskField {
 public:
-    bool buildMaskPrograms();  // mask and blur
-    bool buildSmoothingProgram();
+    // Mask and blur; with motion, the program that draws the mask and the motion field at once.
+    bool buildMaskPrograms(bool withMotion);
+    bool buildSmoothingProgram();  // the blur down the columns with the easing
 
     // (Re)makes the scratch targets and the field pair and restarts the warm-up.
     bool makeTargets(int width, int height);
-    bool targetsExist() const { return scratchA.exists() && scratchB.exists(); }
+    bool targetsExist() const { return unblurred.exists() && rowBlurred.exists(); }
 
-    // Mask pass, the two blur passes and the field smoothing pass.
-    void run(const FrameInput& input, const MaskSettings& settings, ffglex::FFGLScreenQuad& quad);
+    // The input pass (the mask and, given one, the motion field), the blur across the rows, and
+    // the blur down the columns eased into the field. The motion field must have the mask
+    // field's size.
+    void run(const FrameInput& input, const MaskSettings& settings, ffglex::FFGLScreenQuad& quad,
+             MotionField* motion = nullptr, const MotionSettings& motionSettings = {});
 
     const RenderTarget& field() { return fieldPair.current(); }
 
     void release();
 
 private:
+    void runInputPass(const FrameInput& input, const MaskSettings& settings, MotionField* motion,
+                      const MotionSettings& motionSettings, ffglex::FFGLScreenQuad& quad);
+
     ffglex::FFGLShader maskProgram;
+    ffglex::FFGLShader maskMotionProgram;
     ffglex::FFGLShader blurProgram;
     ffglex::FFGLShader fieldSmoothingProgram;
-    RenderTarget scratchA;
-    RenderTarget scratchB;
+    RenderTarget unblurred;   // the input pass's mask
+    RenderTarget rowBlurred;  // blurred across the rows
+    DualOutputFramebuffer inputOutputs;  // unblurred and the motion field's next target
     PingPongPair fieldPair;
     WarmUp warmUp;
 };

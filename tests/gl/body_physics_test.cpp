@@ -50,7 +50,7 @@ class BodyPhysicsTest : public FieldPassTest {
 protected:
     void SetUp() override {
         FieldPassTest::SetUp();
-        ASSERT_TRUE(mask.buildMaskPrograms());
+        ASSERT_TRUE(mask.buildMaskPrograms(false));
         ASSERT_TRUE(mask.buildSmoothingProgram());
         ASSERT_TRUE(physics.buildPrograms());
         ASSERT_TRUE(physics.buildInertiaProgram());

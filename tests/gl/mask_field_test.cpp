@@ -17,7 +17,7 @@ class MaskFieldTest : public FieldPassTest {
 protected:
     void SetUp() override {
         FieldPassTest::SetUp();
-        ASSERT_TRUE(mask.buildMaskPrograms());
+        ASSERT_TRUE(mask.buildMaskPrograms(true));
         ASSERT_TRUE(mask.buildSmoothingProgram());
     }
     void TearDown() override {

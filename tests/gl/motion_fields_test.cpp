@@ -60,17 +60,28 @@ TEST_F(FieldPassTest, EdgeSmoothingFollowsDropsDampsFlickerAndKeepsAFadingColour
     smoothed.release();
 }
 
+// The motion field as the mask field's input pass draws it, beside the mask.
 class MotionFieldTest : public FieldPassTest {
 protected:
     void SetUp() override {
         FieldPassTest::SetUp();
-        ASSERT_TRUE(motion.buildProgram());
+        ASSERT_TRUE(mask.buildMaskPrograms(true));
+        ASSERT_TRUE(mask.buildSmoothingProgram());
     }
     void TearDown() override {
+        mask.release();
         motion.release();
         FieldPassTest::TearDown();
     }
 
+    bool makeTargets(int width, int height) {
+        return mask.makeTargets(width, height) && motion.makeTargets(width, height);
+    }
+    void run(const player::HostTexture& input, float sens, float decay) {
+        mask.run(frameInput(input), {}, quad, &motion, {sens, decay});
+    }
+
+    MaskField mask;
     MotionField motion;
 };
 
@@ -88,10 +99,10 @@ TEST_F(MotionFieldTest, AStillPictureLetsTheTrailDecay) {
     const float decay = decayFactor(0.92f, FrameInterval::kDefault);
     const float sens = 0.6f;
 
-    ASSERT_TRUE(motion.makeTargets(16, 8));
+    ASSERT_TRUE(makeTargets(16, 8));
     Image expected(16, 8);
     const auto frame = [&](const player::HostTexture& input, const Image& picture, bool warm) {
-        motion.run(frameInput(input), sens, decay, quad);
+        run(input, sens, decay);
         expected = model::quantizeHalf(
             model::motionFieldPass(allocatedInput(picture, 40, 20), expected, sens, decay, warm));
         return readBack(motion.field());
@@ -100,6 +111,9 @@ TEST_F(MotionFieldTest, AStillPictureLetsTheTrailDecay) {
     frame(*darkInput, dark, false);
     Image field = frame(*brightInput, bright, true);
     expectImagesNear(field, expected, kHalfTolerance, "the change");
+    // The mask drawn beside it is the mask alone would be (no easing at the default floor).
+    expectImagesNear(readBack(mask.field()), model::blurredField(allocatedInput(bright, 40, 20), 16, 8, 0, 0.12f),
+                     kHalfTolerance, "the mask");
     EXPECT_EQ(field.at(1, 4).g, 1.0f) << "raw where the picture changed";
     EXPECT_EQ(field.at(12, 4).g, 0.0f) << "raw where it did not";
     for (int still = 1; still <= 6; ++still) {
@@ -131,11 +145,11 @@ TEST_F(MotionFieldTest, SensitivitySetsTheThreshold) {
         SCOPED_TRACE("Motion_Sens " + std::to_string(c.sens) + ", change " + std::to_string(c.stepBytes) + "/255");
         const Image changed = reference::quantizeRGBA8(Image(8, 4, grey((100 + c.stepBytes) / 255.0f)));
         const auto changedInput = upload(changed);
-        ASSERT_TRUE(motion.makeTargets(4, 2));
-        motion.run(frameInput(*baseInput), c.sens, 0.9f, quad);
-        motion.run(frameInput(*baseInput), c.sens, 0.9f, quad);
+        ASSERT_TRUE(makeTargets(4, 2));
+        run(*baseInput, c.sens, 0.9f);
+        run(*baseInput, c.sens, 0.9f);
         const Image previous = readBack(motion.field());
-        motion.run(frameInput(*changedInput), c.sens, 0.9f, quad);
+        run(*changedInput, c.sens, 0.9f);
         const Image field = readBack(motion.field());
         const Image expected = model::quantizeHalf(
             model::motionFieldPass(reference::InputTexture(changed), previous, c.sens, 0.9f, true));
