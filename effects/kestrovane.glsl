@@ -73,15 +73,15 @@ vec2 vor( vec2 q )
 	}
 	return vec2( nearest, second );
 }
-// Lit, then mixed back with the source; the output keeps the source's alpha at Mix 0.
-vec4 finish( vec3 col, float alpha, vec2 uv )
+// Lit, then mixed back with the source o read at uv; the output keeps the source's alpha at Mix 0.
+vec4 finishOver( vec3 col, float alpha, vec2 uv, vec4 o )
 {
-	vec4 o = srcPM( uv );
 	vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3( 0.0 );
 	vec3 c = mix( orig, clamp( vol3D( clamp( col, 0.0, 1.0 ), uv, Volume_3D ), 0.0, 1.0 ), Mix );
 	float aa = mix( o.a, clamp( alpha, 0.0, 1.0 ), Mix );
 	return safePM( vec4( c * aa, aa ) );
 }
+vec4 finish( vec3 col, float alpha, vec2 uv ) { return finishOver( col, alpha, uv, srcPM( uv ) ); }
 // ---------------------------------------------------------------- end ROZU helpers
 
 void main()
@@ -99,5 +99,6 @@ void main()
 	else
 		band = hsv2rgb( vec3( fract( Hue_Shift + t * 0.35 ), Saturation, 0.55 + 0.45 * t ) );
 	float e = smoothstep( 0.3, 0.6, edgeMag( uv, 1.2 ) ) * Edges;
-	fragColor = finish( mix( band, vec3( 0.0 ), e ), a, uv );
+	// SETUP has read the source at uv already.
+	fragColor = finishOver( mix( band, vec3( 0.0 ), e ), a, uv, s4 );
 }

@@ -193,7 +193,8 @@ void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& 
         afterMainDraw();
         return;
     }
-    for (const bool moving : {true, false}) {
+    // The still tiles first: see InertiaTiles::draw.
+    for (const bool moving : {false, true}) {
         ffglex::FFGLShader& program = moving ? *tiled->moving : *tiled->still;
         SendFrameUniforms(program);
         scope.use(program);

@@ -27,14 +27,17 @@ bool ensureSize(RenderTarget& target, int width, int height) {
 }  // namespace
 
 bool InertiaTiles::buildProgram() {
+    GLfloat pointSizes[2] = {0.0f, 0.0f};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointSizes);
+    pointsReachTile = pointSizes[1] >= static_cast<GLfloat>(kTilePixels);
     return buildFrameworkProgram(blockProgram, shaders::inertia_blocks_fragment) &&
            buildFrameworkProgram(markProgram, shaders::inertia_tiles_fragment);
 }
 
 bool InertiaTiles::mark(const RenderTarget& physField, const Viewport& area, float aspectYX,
                         ffglex::FFGLScreenQuad& quad) {
-    if (!blockProgram.IsReady() || !markProgram.IsReady() || !physField.exists() || area.width <= 0 ||
-        area.height <= 0)
+    if (!blockProgram.IsReady() || !markProgram.IsReady() || !pointsReachTile || !physField.exists() ||
+        area.width < kTilePixels || area.height < kTilePixels)
         return false;
     if (!ensureSize(blocks, blocksFor(physField.width()), blocksFor(physField.height())) ||
         !ensureSize(marks, tilesFor(area.width), tilesFor(area.height)))
@@ -66,7 +69,11 @@ void InertiaTiles::draw(ffglex::FFGLShader& program, bool moving) {
     program.Set("tilePixels", static_cast<float>(kTilePixels));
     program.Set("movingTiles", moving ? 1.0f : 0.0f);
     const ffglex::ScopedVAOBinding vertexArray(emptyVertexArray);
-    glDrawArrays(GL_TRIANGLES, 0, 6 * marks.width() * marks.height());
+    const bool pointSizeWasProgrammed = glIsEnabled(GL_PROGRAM_POINT_SIZE) == GL_TRUE;
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glDrawArrays(GL_POINTS, 0, marks.width() * marks.height());
+    if (!pointSizeWasProgrammed)
+        glDisable(GL_PROGRAM_POINT_SIZE);
 }
 
 void InertiaTiles::release() {

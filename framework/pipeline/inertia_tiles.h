@@ -23,11 +23,13 @@ public:
 
     // Marks the tiles of a draw of `area`'s size from the current physics field; `aspectYX` is
     // the resolution.y / resolution.x that the main program's disc uses. False when the marks
-    // cannot be made: the frame draws the full-screen quad instead.
+    // cannot be made, or the area is smaller than a tile, or the driver's points do not reach a
+    // tile's size: the frame draws the full-screen quad instead.
     bool mark(const RenderTarget& physField, const Viewport& area, float aspectYX, ffglex::FFGLScreenQuad& quad);
 
     // Draws the moving or the still tiles with the bound program, which has the tile vertex
-    // stage and the frame's uniforms.
+    // stage and the frame's uniforms. The still tiles go first: a moving tile at the view's far
+    // edge may cover part of the still tile before it.
     void draw(ffglex::FFGLShader& program, bool moving);
 
     // One texel per tile, row 0 at the bottom: red 1 for a moving tile, 0 for a still one.
@@ -41,6 +43,7 @@ private:
     RenderTarget blocks;  // one texel per block of field texels
     RenderTarget marks;   // one texel per tile
     GLuint emptyVertexArray = 0;  // the tile draws make their vertices from their index
+    bool pointsReachTile = false;  // the driver draws points a tile wide
 };
 
 }  // namespace fx
