@@ -25,6 +25,7 @@ LINUX_RENDER=build/linux/tools/ffgl-render
 LINUX_STRESS=build/linux/tests/stress/ffgl-stress
 WINDOWS_DLL=build/windows/host/ZadeKestrovane.dll
 WINDOWS_RENDER=build/windows/tools/ffgl-render.exe
+WINDOWS_STRESS=build/windows/tests/stress/ffgl-stress.exe
 
 GLEW_VERSION=2.2.0-4
 GLEW_ORIG_SHA256=971e9bd3e3561e2c33cd1722129a1a44186790e93f4a79e843a0dc8bd1fb1db1
@@ -35,6 +36,8 @@ WINEPREFIX_DIR=build/windows/wineprefix   # about 0.7 GB: removed after every ru
 # Largest channel difference allowed between a Windows and a Linux render, in 1/255
 # steps: both run the same shaders on the same software renderer.
 PICTURE_TOLERANCE=2
+# The Linux suite soaks 10,000 frames; under Wine a shorter run checks the Windows build.
+WINE_SOAK_FRAMES=1500
 DEMO_OUT=out/demo
 COMPARE_INPUT=build/windows/compare/input  # a PNG sequence made by the Linux build
 
@@ -159,8 +162,8 @@ run_demo() {
 build_windows() {
   step "Configure (preset windows)"
   cmake --preset windows -DFX_GLEW_SOURCE_DIR="$ROOT/$GLEW_SOURCE"
-  step "Build (preset windows: ZadeKestrovane ffgl-render)"
-  cmake --build --preset windows -j2 --target ZadeKestrovane ffgl-render
+  step "Build (preset windows: ZadeKestrovane ffgl-render ffgl-stress)"
+  cmake --build --preset windows -j2 --target ZadeKestrovane ffgl-render ffgl-stress
 }
 
 # A host loads the DLL on a bare Windows: it may export only the two entry points and
@@ -372,6 +375,9 @@ cmd_windows() {
     --set "Material=Leaf Paper" --set Debris=1 --set Scope=Person --set Render_Scale=75%
   check_windows_sequences
   check_perf_log_under_wine
+  step "Soak under Wine: $WINE_SOAK_FRAMES frames through $WINDOWS_DLL"
+  run_under_wine "$WINDOWS_STRESS" soak "$(wine_path "$WINDOWS_DLL")" --frames "$WINE_SOAK_FRAMES" | tr -d '\r' ||
+    die "the soak failed under Wine"
   remove_wine_prefix
   trap - EXIT
 }
