@@ -36,7 +36,8 @@ WINEPREFIX_DIR=build/windows/wineprefix   # about 0.7 GB: removed after every ru
 # Largest channel difference allowed between a Windows and a Linux render, in 1/255
 # steps: both run the same shaders on the same software renderer.
 PICTURE_TOLERANCE=2
-# The Linux suite soaks 10,000 frames; under Wine a shorter run checks the Windows build.
+# The Linux suite soaks 10,000 frames; under Wine a shorter run after the soak's warm-up of
+# 2,000 frames checks the Windows build.
 WINE_SOAK_FRAMES=1500
 DEMO_OUT=out/demo
 COMPARE_INPUT=build/windows/compare/input  # a PNG sequence made by the Linux build
@@ -140,7 +141,8 @@ export_sanitizer_options() {
 # reaches such viewports too) and the table of main-program variants (the same C++ paths each
 # time, only the shaders differ).
 SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks'
-SANITIZE_SOAK_FRAMES=1500
+SANITIZE_SOAK_FRAMES=1000
+SANITIZE_SOAK_WARM_UP_FRAMES=500
 # Memcheck runs the software renderer many times slower: a soak of a few frames.
 MEMCHECK_SOAK_FRAMES=20
 
@@ -337,7 +339,7 @@ cmd_sanitize() {
   LD_PRELOAD=$preload ctest --preset sanitize -E "$SANITIZE_SKIPPED_TESTS"
   step "Soak under ASan and UBSan: $SANITIZE_SOAK_FRAMES frames"
   LD_PRELOAD=$preload build/sanitize/tests/stress/ffgl-stress soak build/sanitize/host/ZadeKestrovane.so \
-    --frames "$SANITIZE_SOAK_FRAMES"
+    --warm-up-frames "$SANITIZE_SOAK_WARM_UP_FRAMES" --frames "$SANITIZE_SOAK_FRAMES"
 }
 
 # A short soak through the module under memcheck: instances made, rendered, resized and
@@ -353,7 +355,7 @@ cmd_memcheck() {
   MESA_SHADER_CACHE_DISABLE=true valgrind --error-exitcode=1 --leak-check=full \
     --errors-for-leak-kinds=definite --show-leak-kinds=definite \
     --suppressions=tests/sanitizers/valgrind.supp \
-    "$LINUX_STRESS" soak "$LINUX_MODULE" --frames "$MEMCHECK_SOAK_FRAMES" --resident-growth-mib 4096
+    "$LINUX_STRESS" soak "$LINUX_MODULE" --warm-up-frames 0 --frames "$MEMCHECK_SOAK_FRAMES" --resident-growth-mib 4096
 }
 
 cmd_windows() {
@@ -375,7 +377,7 @@ cmd_windows() {
     --set "Material=Leaf Paper" --set Debris=1 --set Scope=Person --set Render_Scale=75%
   check_windows_sequences
   check_perf_log_under_wine
-  step "Soak under Wine: $WINE_SOAK_FRAMES frames through $WINDOWS_DLL"
+  step "Soak under Wine: $WINE_SOAK_FRAMES frames after the warm-up, through $WINDOWS_DLL"
   run_under_wine "$WINDOWS_STRESS" soak "$(wine_path "$WINDOWS_DLL")" --frames "$WINE_SOAK_FRAMES" | tr -d '\r' ||
     die "the soak failed under Wine"
   remove_wine_prefix

@@ -31,10 +31,12 @@ public:
         if (!makeInput()) return std::move(report_);
         instances_.resize(options_.instances);
         for (size_t slot = 0; slot < instances_.size(); ++slot) make(slot, kHomeViewport);
-        for (uint64_t frame = 0; frame < options_.frames && report_.faults.empty(); ++frame) {
-            if (frame == options_.warmUpFrames) report_.start = settleAndMeasure();
+        const uint64_t warmUp = options_.warmUpFrames;
+        for (uint64_t frame = 0; frame < warmUp + options_.frames && report_.faults.empty(); ++frame) {
+            if (frame == warmUp / 2 && warmUp > 0) settle();
+            if (frame == warmUp) report_.start = settleAndMeasure();
             churn(frame);
-            soakFrame(frame);
+            soakFrame(frame, frame < warmUp ? report_.warmUpFrames : report_.frames);
         }
         report_.end = settleAndMeasure();
         compareStartAndEnd();
@@ -116,7 +118,7 @@ private:
     }
 
     // One frame of one instance, taking turns, with a few of its parameters moved first.
-    void soakFrame(uint64_t frame) {
+    void soakFrame(uint64_t frame, uint64_t& counted) {
         SoakInstance& instance = instances_[frame % instances_.size()];
         if (!instance.id) return;
         for (int change = 0; change < 3 && !parameters_.empty(); ++change) {
@@ -126,7 +128,7 @@ private:
             ++report_.parameterChanges;
         }
         process(instance);
-        ++report_.frames;
+        ++counted;
     }
 
     // One PROCESS_OPENGL with the host's clock and beat moving on at 60 frames a second.
@@ -136,7 +138,8 @@ private:
         ffgl_.setBeatInfo(instance.id, 128.0f, static_cast<float>(std::fmod(seconds * 128.0 / 240.0, 1.0)));
         instance.seat->clear();
         if (!ffgl_.process(instance.id, {input_->description()}, instance.seat->framebuffer()))
-            report_.faults.add("frame " + std::to_string(report_.frames) + ": FF_PROCESS_OPENGL failed on " +
+            report_.faults.add("frame " + std::to_string(report_.warmUpFrames + report_.frames) +
+                               ": FF_PROCESS_OPENGL failed on " +
                                describe(instance.seat->viewport()));
         check(*instance.seat, "FF_PROCESS_OPENGL");
     }
@@ -144,7 +147,7 @@ private:
     // The same state at both measurements: every instance made afresh at home and a few frames
     // through each, so the targets a pass makes on its first frames exist both times. An object
     // that an instance's clean-up missed stays behind and shows.
-    SoakMeasure settleAndMeasure() {
+    void settle() {
         for (size_t slot = 0; slot < instances_.size(); ++slot) {
             release(slot);
             make(slot, kHomeViewport);
@@ -152,6 +155,10 @@ private:
         for (int frame = 0; frame < kSettlingFrames; ++frame)
             for (SoakInstance& instance : instances_)
                 if (instance.id) process(instance);
+    }
+
+    SoakMeasure settleAndMeasure() {
+        settle();
         glFinish();
         return {countLiveGLObjects(), residentBytes()};
     }

@@ -1,7 +1,7 @@
 // ffgl-stress: the careless-host fuzzer and the soak on the command line, for long runs by hand
 // and for the run under Wine.
 //   ffgl-stress fuzz MODULE [--seed N] [--calls N] [--costly-frames N] [--trace]
-//   ffgl-stress soak MODULE [--seed N] [--frames N] [--resident-growth-mib N]
+//   ffgl-stress soak MODULE [--seed N] [--warm-up-frames N] [--frames N] [--resident-growth-mib N]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,7 +15,7 @@ namespace {
 
 const char* kUsage =
     "usage: ffgl-stress fuzz MODULE [--seed N] [--calls N] [--costly-frames N] [--trace]\n"
-    "       ffgl-stress soak MODULE [--seed N] [--frames N] [--resident-growth-mib N]\n";
+    "       ffgl-stress soak MODULE [--seed N] [--warm-up-frames N] [--frames N] [--resident-growth-mib N]\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
             fuzz.calls = value;
         else if (option == "--costly-frames" && mode == "fuzz")
             fuzz.costlyFrames = value;
+        else if (option == "--warm-up-frames" && mode == "soak")
+            soakOptions.warmUpFrames = value;
         else if (option == "--frames" && mode == "soak")
             soakOptions.frames = value;
         else if (option == "--resident-growth-mib" && mode == "soak")
@@ -73,7 +75,6 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
-    soakOptions.warmUpFrames = std::min(soakOptions.warmUpFrames, soakOptions.frames / 4);
 
     std::string error;
     const std::unique_ptr<StressHost> host = StressHost::load(argv[2], error);
@@ -93,8 +94,10 @@ int main(int argc, char** argv) {
         return finish(report.faults);
     }
     const SoakReport report = soak(*host, soakOptions);
-    std::printf("soak seed %llu: %llu frames, %llu instances made, %llu resizes, %llu parameter changes\n",
+    std::printf("soak seed %llu: %llu frames after %llu of warm-up, %llu instances made, %llu resizes, "
+                "%llu parameter changes\n",
                 static_cast<unsigned long long>(soakOptions.seed), static_cast<unsigned long long>(report.frames),
+                static_cast<unsigned long long>(report.warmUpFrames),
                 static_cast<unsigned long long>(report.instancesMade), static_cast<unsigned long long>(report.resizes),
                 static_cast<unsigned long long>(report.parameterChanges));
     std::printf("start: GL objects %s, resident %s\nend:   GL objects %s, resident %s\n",

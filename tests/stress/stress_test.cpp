@@ -94,8 +94,9 @@ TEST_F(StressTest, SoakKeepsObjectsAndMemoryFlat) {
     const SoakOptions options;
     const SoakReport report = soak(*host, options);
     EXPECT_TRUE(report.faults.empty()) << report.faults.count() << " faults:\n" << report.faults.summary();
+    EXPECT_EQ(report.warmUpFrames, options.warmUpFrames);
     EXPECT_EQ(report.frames, options.frames);
-    std::printf("%llu frames, %llu instances made, %llu resizes; GL objects %d -> %d, resident %zu -> %zu KiB\n",
+    std::printf("%llu frames after the warm-up, %llu instances made, %llu resizes; GL objects %d -> %d, resident %zu -> %zu KiB\n",
                 static_cast<unsigned long long>(report.frames), static_cast<unsigned long long>(report.instancesMade),
                 static_cast<unsigned long long>(report.resizes), report.start.objects.total(),
                 report.end.objects.total(), report.start.residentBytes >> 10, report.end.residentBytes >> 10);
