@@ -355,7 +355,8 @@ cmd_memcheck() {
   MESA_SHADER_CACHE_DISABLE=true valgrind --error-exitcode=1 --leak-check=full \
     --errors-for-leak-kinds=definite --show-leak-kinds=definite \
     --suppressions=tests/sanitizers/valgrind.supp \
-    "$LINUX_STRESS" soak "$LINUX_MODULE" --warm-up-frames 0 --frames "$MEMCHECK_SOAK_FRAMES" --resident-growth-mib 4096
+    "$LINUX_STRESS" soak "$LINUX_MODULE" --warm-up-frames 0 --frames "$MEMCHECK_SOAK_FRAMES" \
+    --resident-growth-mib 4096
 }
 
 cmd_windows() {

@@ -33,7 +33,7 @@ public:
         for (size_t slot = 0; slot < instances_.size(); ++slot) make(slot, kHomeViewport);
         const uint64_t warmUp = options_.warmUpFrames;
         for (uint64_t frame = 0; frame < warmUp + options_.frames && report_.faults.empty(); ++frame) {
-            if (frame == warmUp / 2 && warmUp > 0) settle();
+            if (frame == warmUp / 2 && warmUp > 0) settle();  // as the start measurement does: see soak.h
             if (frame == warmUp) report_.start = settleAndMeasure();
             churn(frame);
             soakFrame(frame, frame < warmUp ? report_.warmUpFrames : report_.frames);
