@@ -12,6 +12,8 @@
 #include "framework/program_assembly.h"
 #include "shaders/shader_texts.h"
 
+using fx::FrameParams;
+
 namespace {
 
 // "Debris" at or below this is off.
@@ -56,6 +58,7 @@ void FXBase::setupEffect(const std::string& fragmentCode, bool make3D, int autoM
     addParams(fx::commonParams(defaultMaskScope));
 
     for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, fx::displayNameOf(GetParamInfo(i)->name));
+    frameParams.find(*this);
 
     const fx::ProgramFlags allBlocks{genericInertia, make3D, motionRevealEnabled};
     SetFragmentShader(fx::assembleEffectProgram(fragmentCode, allBlocks));
@@ -72,40 +75,29 @@ void FXBase::addParams(fx::ParamList params) {
     for (auto& param : params) AddParam(std::move(param));
 }
 
-float FXBase::paramValue(std::string_view name, float fallback) const {
-    const ffglqs::Param* param = GetParam(name);
-    return param != nullptr ? param->GetValue() : fallback;
-}
-
-float FXBase::paramInRange(std::string_view name, float fallback) const {
-    const auto* param = dynamic_cast<const ffglqs::ParamRange*>(GetParam(name));
-    if (param == nullptr)
-        return fallback;
-    const RangeStruct range = param->GetRange();
-    const float value = param->GetValue();
-    return std::isnan(value) ? range.min : std::clamp(value, range.min, range.max);
-}
-
 fx::FieldSettings FXBase::readFieldSettings() const {
     fx::FieldSettings settings;
-    settings.person = paramValue("Scope", 0.0f) >= 0.5f;
-    settings.maskMode = settings.person ? paramValue("Mask_Source", 0.0f) : 2.0f;
-    settings.lumaKey = paramInRange("Luma_Key", settings.lumaKey);
-    settings.edgeSmooth = paramInRange("Edge_Smooth", 0.0f);
-    settings.revealActive = motionRevealEnabled && paramValue("Motion_Mode", 0.0f) > 0.5f &&
-                            paramInRange("Motion", 0.0f) > 0.001f;
-    settings.motionSens = paramInRange("Motion_Sens", settings.motionSens);
-    settings.motionDecay = paramInRange("Motion_Decay", settings.motionDecay);
-    settings.inertia = paramInRange("Inertia", 0.0f);
+    settings.person = frameParams.value(FrameParams::Scope, 0.0f) >= 0.5f;
+    settings.maskMode = settings.person ? frameParams.value(FrameParams::Mask_Source, 0.0f) : 2.0f;
+    settings.lumaKey = frameParams.inRange(FrameParams::Luma_Key, settings.lumaKey);
+    settings.edgeSmooth = frameParams.inRange(FrameParams::Edge_Smooth, 0.0f);
+    settings.revealActive = motionRevealEnabled && frameParams.value(FrameParams::Motion_Mode, 0.0f) > 0.5f &&
+                            frameParams.inRange(FrameParams::Motion, 0.0f) > 0.001f;
+    settings.motionSens = frameParams.inRange(FrameParams::Motion_Sens, settings.motionSens);
+    settings.motionDecay = frameParams.inRange(FrameParams::Motion_Decay, settings.motionDecay);
+    settings.inertia = frameParams.inRange(FrameParams::Inertia, 0.0f);
     return settings;
 }
 
 fx::ProgramFlags FXBase::actingBlocks() const {
     // A block is left out only where its own test in the program would skip it: a value that is
     // not a number keeps it in, and the program decides.
-    const auto off = [this](const char* name, float threshold) { return paramValue(name, 1.0f) <= threshold; };
-    return {!off("Inertia", 0.0f), !off("Studio_3D", 0.001f), !(off("Motion_Mode", 0.5f) || off("Motion", 0.001f)),
-            !off("Volume_3D", 0.001f)};
+    const auto off = [this](FrameParams::Name name, float threshold) {
+        return frameParams.value(name, 1.0f) <= threshold;
+    };
+    return {!off(FrameParams::Inertia, 0.0f), !off(FrameParams::Studio_3D, 0.001f),
+            !(off(FrameParams::Motion_Mode, 0.5f) || off(FrameParams::Motion, 0.001f)),
+            !off(FrameParams::Volume_3D, 0.001f)};
 }
 
 FFResult FXBase::Init() {
@@ -135,7 +127,8 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     const fx::FieldSettings settings = readFieldSettings();
     const fx::Viewport host = fx::Viewport::current();
     performance.beginFrame();
-    const int renderScaleOption = static_cast<int>(std::lround(paramValue("Render_Scale", fx::RenderScaleAuto)));
+    const int renderScaleOption =
+        static_cast<int>(std::lround(frameParams.value(FrameParams::Render_Scale, fx::RenderScaleAuto)));
     const fx::FrameGeometry geometry = fx::frameGeometry(host.width, host.height, renderScaleOption, genericInertia);
 
     performance.startGroup(fx::PassGroup::Stab);
@@ -223,12 +216,12 @@ std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::MainPassI
 }
 
 int FXBase::materialOption() const {
-    const float value = paramValue("Material", fx::kMaterialNone);
+    const float value = frameParams.value(FrameParams::Material, fx::kMaterialNone);
     return std::isfinite(value) ? static_cast<int>(std::lround(std::clamp(value, -1.0f, 1000.0f))) : fx::kMaterialNone;
 }
 
 fx::RenderTarget* FXBase::prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host) {
-    if (materialOption() == fx::kMaterialNone || paramInRange("Debris", 0.0f) <= kDebrisOff)
+    if (materialOption() == fx::kMaterialNone || frameParams.inRange(FrameParams::Debris, 0.0f) <= kDebrisOff)
         return nullptr;
     return debris.prepare(geometry.workingWidth, geometry.workingHeight, host.width, host.height,
                           fx::materialRow(materialOption(), autoMaterialRow));
@@ -237,10 +230,10 @@ fx::RenderTarget* FXBase::prepareDebris(const fx::FrameGeometry& geometry, const
 void FXBase::runDebris(const fx::Viewport& host) {
     fx::DebrisFrame frame;
     frame.frameInterval = fields.frameInterval();
-    frame.amount = paramInRange("Debris", 0.0f);
-    frame.inertia = paramInRange("Inertia", 1.0f);
-    frame.collide = paramInRange("Collide", 1.0f);
-    frame.ground = paramInRange("Ground", 1.0f);
+    frame.amount = frameParams.inRange(FrameParams::Debris, 0.0f);
+    frame.inertia = frameParams.inRange(FrameParams::Inertia, 1.0f);
+    frame.collide = frameParams.inRange(FrameParams::Collide, 1.0f);
+    frame.ground = frameParams.inRange(FrameParams::Ground, 1.0f);
     frame.maskField = fields.mask().field().texture();
     frame.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
     frame.physField = fields.physics().field().texture();

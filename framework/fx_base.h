@@ -8,6 +8,7 @@
 #include "ffgl/qs/effect.h"
 #include "framework/debris/debris.h"
 #include "framework/fields/helper_fields.h"
+#include "framework/frame_params.h"
 #include "framework/framework_params.h"
 #include "framework/perf/frame_performance.h"
 #include "framework/pipeline/frame_geometry.h"
@@ -52,11 +53,6 @@ protected:
 
 private:
     void addParams(fx::ParamList params);
-    // A parameter's value read by name; the fallback when the effect has no such parameter.
-    float paramValue(std::string_view name, float fallback) const;
-    // A range parameter's value held to its range (NaN to its minimum): values that feed the
-    // fields' frame-to-frame state, where one wild value would stay for good.
-    float paramInRange(std::string_view name, float fallback) const;
     fx::FieldSettings readFieldSettings() const;
     // The main program's optional blocks that the parameters may let act this frame.
     fx::ProgramFlags actingBlocks() const;
@@ -77,6 +73,7 @@ private:
     bool motionFieldEnabled = false;
     bool genericInertia = false;
 
+    fx::FrameParams frameParams;
     fx::MainProgramVariants mainVariants;
     fx::InertiaTiles inertiaTiles;
     fx::HelperFields fields;

@@ -1,6 +1,7 @@
 #include "ffgl/ex/shader.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "ffgl/ex/program_registry.h"
 #include "platform/platform.h"
@@ -244,17 +245,26 @@ void FFGLShader::FreeGLResources() {
     entry = nullptr;
     program = 0;
     uniformCache.clear();
+    nextLookup = 0;
 }
 
 GLint FFGLShader::FindUniform(const char* name) {
     if (program == 0 || name == nullptr)
         return -1;
-    const auto cached = uniformCache.find(name);
-    if (cached != uniformCache.end())
-        return cached->second;
-    const GLint location = glGetUniformLocation(program, name);
-    uniformCache.emplace(name, location);
-    return location;
+    std::size_t index = nextLookup;
+    if (index >= uniformCache.size() || uniformCache[index].address != name) {
+        index = 0;
+        while (index < uniformCache.size() && uniformCache[index].address != name)
+            ++index;
+        if (index == uniformCache.size())
+            uniformCache.emplace_back();
+    }
+    CachedLocation& cached = uniformCache[index];
+    // The same address may hold another name by now: a caller's buffer reused.
+    if (cached.address != name || std::strcmp(cached.name.c_str(), name) != 0)
+        cached = {name, name, glGetUniformLocation(program, name)};
+    nextLookup = index + 1;
+    return cached.location;
 }
 
 void FFGLShader::Set(const char* name, float x) {

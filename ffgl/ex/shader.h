@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "ffgl/ex/gl.h"
@@ -64,8 +63,17 @@ private:
 
     GLuint program = 0;
     PendingLink pending;
+    struct CachedLocation {
+        const char* address = nullptr;  // where the caller keeps the name
+        std::string name;
+        GLint location = -1;
+    };
+
     RegistryEntry* entry = nullptr;  // set while the program is shared through the registry
-    std::unordered_map<std::string, GLint> uniformCache;
+    // Locations in the order a frame first asks for them: a frame asks again in the same order,
+    // so the next lookup is nearly always the entry after the last one found.
+    std::vector<CachedLocation> uniformCache;
+    std::size_t nextLookup = 0;
 };
 
 }  // namespace ffglex

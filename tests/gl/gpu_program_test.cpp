@@ -1,5 +1,8 @@
 #include "gpu_gl_fixture.h"
 
+#include <string>
+#include <vector>
+
 #include "ffgl/ex/program_registry.h"
 #include "platform/platform.h"
 
@@ -178,6 +181,24 @@ TEST_F(ProgramTest, UniformsAreSetByNameAndRebuildsForgetOldLocations) {
     }
     shader.FreeGLResources();
     target.release();
+}
+
+TEST_F(ProgramTest, UniformLookupsInAnyOrderFindTheirOwnLocations) {
+    const std::string fragment =
+        "#version 410 core\nuniform vec4 aTint;\nuniform vec4 colour;\nuniform float gain;\nout vec4 fragColor;\n"
+        "void main() { fragColor = gain * colour + aTint; }\n";
+    ffglex::FFGLShader shader;
+    ASSERT_TRUE(shader.Compile(kVertex, fragment));
+    const GLuint program = shader.GetGLID();
+    // The same text at another address counts as the same uniform.
+    const std::string gainElsewhere = "gain";
+    const std::vector<std::vector<const char*>> orders = {
+        {"aTint", "colour", "gain"}, {"aTint", "colour", "gain"}, {"gain", "aTint"},
+        {"colour", "colour", "aTint"}, {gainElsewhere.c_str(), "colour", "notInTheProgram", "aTint"}};
+    for (const auto& order : orders)
+        for (const char* name : order)
+            EXPECT_EQ(shader.FindUniform(name), glGetUniformLocation(program, name)) << name;
+    shader.FreeGLResources();
 }
 
 }  // namespace
