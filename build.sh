@@ -141,8 +141,9 @@ export_sanitizer_options() {
 # reaches such viewports too) and the table of main-program variants (the same C++ paths each
 # time, only the shaders differ).
 SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks'
+# The soak's full warm-up there too: ASan holds freed memory in its quarantine until that is
+# full, and a shorter warm-up measures the start before.
 SANITIZE_SOAK_FRAMES=1000
-SANITIZE_SOAK_WARM_UP_FRAMES=500
 # Memcheck runs the software renderer many times slower: a soak of a few frames.
 MEMCHECK_SOAK_FRAMES=20
 
@@ -337,9 +338,9 @@ cmd_sanitize() {
   preload="$(gcc -print-file-name=libasan.so) /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"
   step "Tests under ASan and UBSan (ctest, preset sanitize)"
   LD_PRELOAD=$preload ctest --preset sanitize -E "$SANITIZE_SKIPPED_TESTS"
-  step "Soak under ASan and UBSan: $SANITIZE_SOAK_FRAMES frames"
+  step "Soak under ASan and UBSan: $SANITIZE_SOAK_FRAMES frames after the warm-up"
   LD_PRELOAD=$preload build/sanitize/tests/stress/ffgl-stress soak build/sanitize/host/ZadeKestrovane.so \
-    --warm-up-frames "$SANITIZE_SOAK_WARM_UP_FRAMES" --frames "$SANITIZE_SOAK_FRAMES"
+    --frames "$SANITIZE_SOAK_FRAMES"
 }
 
 # A short soak through the module under memcheck: instances made, rendered, resized and
