@@ -1,6 +1,6 @@
-// The physics step, after physics_signal.glsl and a windowSignal( q ) that gives the signal's
-// central differences along x and y and its change since the last frame at q.
-uniform sampler2D physTex;    // last frame: rg body velocity, ba spring displacement
+// The physics step, after physics_signal.glsl, a windowSignal( q ) that gives the signal's
+// central differences along x and y and its change since the last frame at q, and a
+// neighbourAt( q ) that gives the mask field's g and the last body velocity at q.
 uniform float dt;
 uniform float warm;
 uniform float inertia;
@@ -57,8 +57,9 @@ void main()
 	{
 		float ak = 6.28318530718 * float( k ) / 8.0;
 		vec2 q = uv + vec2( cos( ak ), sin( ak ) ) * 2.5 * e;
-		float m = 0.3 + texture( fieldTex, q ).g;
-		nbr += m * texture( physTex, q ).rg;
+		vec3 n = neighbourAt( q );
+		float m = 0.3 + n.x;
+		nbr += m * n.yz;
 		msum += m;
 	}
 	nbr /= msum;

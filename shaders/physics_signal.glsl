@@ -1,6 +1,7 @@
 #version 410 core
 uniform sampler2D fieldTex;   // this frame's mask field
 uniform sampler2D physVTex;   // last frame: rg spring velocity, b mask small blur, a luma
+uniform sampler2D physTex;    // last frame: rg body velocity, ba spring displacement
 uniform vec2 fieldTexel;
 
 // Tracked signal: mostly the soft mask, with some luma so that motion inside the silhouette

@@ -1,9 +1,16 @@
-// The flow window's signal differences at q, read from the signal pass's grid: one read per
-// window sample.
+// What the physics reads around a texel, from the signal pass's grids: one read per sample.
 uniform sampler2D signalTex;
-uniform vec4 signalMap;       // field uv to signalTex uv: xy scale, zw offset
+uniform sampler2D neighbourTex;
+uniform vec4 signalMap;       // field uv to grid uv: xy scale, zw offset
 
+// The flow window's signal differences at q.
 vec3 windowSignal( vec2 q )
 {
 	return texture( signalTex, q * signalMap.xy + signalMap.zw ).rgb;
+}
+
+// The mask's small blur and the last body velocity at q.
+vec3 neighbourAt( vec2 q )
+{
+	return texture( neighbourTex, q * signalMap.xy + signalMap.zw ).rgb;
 }

@@ -23,11 +23,17 @@ bool BodyPhysics::buildInertiaProgram() {
 
 bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {
     signal.release();
+    neighbours.release();
+    signalOutputs.release();
     physicsOutputs.release();
     inertia.release();
+    const int gridWidth = width + 2 * kSignalPadding;
+    const int gridHeight = height + 2 * kSignalPadding;
     if (!physPair.create(width, height, TargetFormat::RGBA16F) ||
         !velocityPair.create(width, height, TargetFormat::RGBA16F) ||
-        !signal.create(width + 2 * kSignalPadding, height + 2 * kSignalPadding, TargetFormat::RGBA32F) ||
+        !signal.create(gridWidth, gridHeight, TargetFormat::RGBA32F) ||
+        !neighbours.create(gridWidth, gridHeight, TargetFormat::RGBA32F) ||
+        !signalOutputs.create() || !signalOutputs.attach(signal, neighbours) ||
         !physicsOutputs.create() ||
         (withInertiaField && !inertia.create(width, height, TargetFormat::RGBA16F)))
         return false;
@@ -43,9 +49,10 @@ void BodyPhysics::run(const RenderTarget& maskField, float dt, float inertiaStre
     const float height = static_cast<float>(physPair.current().height());
     const float padding = static_cast<float>(kSignalPadding);
     {
-        FieldPass pass(signalProgram, signal);
+        FieldPass pass(signalProgram, signalOutputs);
         pass.texture(0, "fieldTex", maskField.texture())
             .texture(1, "physVTex", velocityPair.current().texture())
+            .texture(2, "physTex", physPair.current().texture())
             .set("fieldTexel", 1.0f / width, 1.0f / height)
             .set("signalPadding", kSignalPadding)
             .draw(quad);
@@ -60,6 +67,7 @@ void BodyPhysics::run(const RenderTarget& maskField, float dt, float inertiaStre
             .texture(1, "physTex", physPair.current().texture())
             .texture(2, "physVTex", velocityPair.current().texture())
             .texture(3, "signalTex", signal.texture())
+            .texture(4, "neighbourTex", neighbours.texture())
             .set("fieldTexel", 1.0f / width, 1.0f / height)
             .set("signalMap", width / (width + 2.0f * padding), height / (height + 2.0f * padding),
                  padding / (width + 2.0f * padding), padding / (height + 2.0f * padding))
@@ -83,6 +91,8 @@ void BodyPhysics::release() {
     physicsProgram.FreeGLResources();
     inertiaProgram.FreeGLResources();
     signal.release();
+    neighbours.release();
+    signalOutputs.release();
     physicsOutputs.release();
     physPair.release();
     velocityPair.release();

@@ -20,16 +20,18 @@ public:
     static constexpr int kSignalPadding = 1;
 
     BodyPhysics();
-    // With another GLSL definition of windowSignal( q ) than the read of the signal grid (the
-    // tests give the direct form, which reads the fields at every window sample).
+    // With other GLSL definitions of windowSignal( q ) and neighbourAt( q ) than the reads of the
+    // signal pass's grids (the tests give the direct form, which reads the fields at every
+    // sample).
     explicit BodyPhysics(std::string windowSignalText);
 
     // The signal and physics programs.
     bool buildPrograms();
     bool buildInertiaProgram();
 
-    // physField and physVTex pairs (cleared to 0, warm-up restarted), the signal grid, the
-    // framebuffer that draws both pairs and, with generic inertia, inertiaField.
+    // physField and physVTex pairs (cleared to 0, warm-up restarted), the signal pass's grids,
+    // the framebuffers that draw both grids and both pairs and, with generic inertia,
+    // inertiaField.
     bool makeTargets(int width, int height, bool withInertiaField);
 
     // The signal pass, then the physics pass over this frame's mask field.
@@ -49,6 +51,8 @@ private:
     ffglex::FFGLShader physicsProgram;
     ffglex::FFGLShader inertiaProgram;
     RenderTarget signal;        // the signal's differences on the padded grid, in 32-bit floats
+    RenderTarget neighbours;    // on that grid: the mask's small blur and the last body velocity
+    DualOutputFramebuffer signalOutputs;   // both grids, drawn at once
     PingPongPair physPair;      // rg body velocity, ba spring displacement
     PingPongPair velocityPair;  // physVTex: rg spring velocity, b/a last mask signal
     DualOutputFramebuffer physicsOutputs;  // the other members of both pairs, drawn at once

@@ -39,7 +39,7 @@ public:
 private:
     FieldPass(ffglex::FFGLShader& program, GLuint fbo, int width, int height);
 
-    static constexpr int kUnits = 4;
+    static constexpr int kUnits = 5;
     ffglex::FFGLShader& program;
     ffglex::ScopedFBOBinding framebuffer;
     bool bound[kUnits] = {};

@@ -136,8 +136,8 @@ TEST_F(BodyPhysicsTest, InertiaPrefilterIsTheLowPassOfTheDisplacement) {
 }
 
 
-// The direct form: the flow window works out the signal's differences from filtered reads of
-// the fields at every sample.
+// The direct form: the flow window works out the signal's differences, and the neighbour
+// velocity reads the mask and the velocity, from filtered reads of the fields at every sample.
 const char kDirectWindow[] = R"(
 float sig( vec2 q )
 {
@@ -149,6 +149,10 @@ vec3 windowSignal( vec2 q )
 	return vec3( sig( q + vec2( e.x, 0.0 ) ) - sig( q - vec2( e.x, 0.0 ) ),
 	             sig( q + vec2( 0.0, e.y ) ) - sig( q - vec2( 0.0, e.y ) ),
 	             sig( q ) - lastSignalOf( texture( physVTex, q ) ) );
+}
+vec3 neighbourAt( vec2 q )
+{
+	return vec3( texture( fieldTex, q ).g, texture( physTex, q ).rg );
 }
 )";
 
