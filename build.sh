@@ -36,8 +36,8 @@ WINEPREFIX_DIR=build/windows/wineprefix   # about 0.7 GB: removed after every ru
 # Largest channel difference allowed between a Windows and a Linux render, in 1/255
 # steps: both run the same shaders on the same software renderer.
 PICTURE_TOLERANCE=2
-# The Linux suite soaks 10,000 frames; under Wine a shorter run after the soak's warm-up of
-# 2,000 frames checks the Windows build.
+# The Linux suite soaks 10,000 frames after its warm-up of 2,000; under Wine a shorter run after
+# the same warm-up checks the Windows build.
 WINE_SOAK_FRAMES=1500
 DEMO_OUT=out/demo
 COMPARE_INPUT=build/windows/compare/input  # a PNG sequence made by the Linux build

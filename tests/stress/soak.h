@@ -18,7 +18,7 @@
 namespace fx::stress {
 
 struct SoakOptions {
-    uint64_t frames = 8000;  // after the warm-up
+    uint64_t frames = 10000;  // after the warm-up
     uint64_t seed = 1;
     size_t instances = 2;         // the first lives from the start measurement to the end one
     uint64_t remakeEvery = 250;   // frames between releasing one instance and making a new one
