@@ -30,7 +30,7 @@ public:
         Count
     };
 
-    // Called again whenever the plug-in's parameter list has changed.
+    // Once the effect has registered all its parameters.
     void find(const ffglqs::Plugin& plugin);
 
     // The value; the fallback when the effect has no such parameter.

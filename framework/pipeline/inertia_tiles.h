@@ -1,7 +1,8 @@
 // The main pass cut into square tiles so that only the tiles where the generic inertia can move
 // the picture pay for its low-pass disc: two small passes mark those tiles from the physics
-// field (blocks of field texels first, then the tiles from the blocks they reach), then the main pass draws the moving tiles with the inertia block and the still ones without
-// it. The marks stay on the GPU; the tile draws read them in their vertex stage.
+// field (blocks of field texels first, then the tiles from the blocks they reach), then the main
+// pass draws the moving tiles with the inertia block and the still ones without it. The marks
+// stay on the GPU; the tile draws read them in their vertex stage.
 #pragma once
 
 #include "ffgl/ex/screen_quad.h"
