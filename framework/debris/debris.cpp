@@ -78,11 +78,8 @@ RenderTarget* Debris::prepare(int workingWidth, int workingHeight, int outputWid
     // Reach bits below, shadow bits above.
     const int tilesX = tilesFor(outputWidth);
     const int tilesY = tilesFor(outputHeight);
-    if (bins.width() != tilesX || bins.height() != 2 * tilesY) {
-        bins.release();
-        if (!bins.create(tilesX, 2 * tilesY, TargetFormat::RGBA32UI))
-            return nullptr;
-    }
+    if (!bins.ensure(tilesX, 2 * tilesY, TargetFormat::RGBA32UI))
+        return nullptr;
     // The state and atlas never change size: a new working size keeps every piece.
     if (!state.exists() && !state.create())
         return nullptr;

@@ -8,7 +8,7 @@ namespace fx {
 bool SmoothedInput::buildProgram() { return buildFrameworkProgram(program, shaders::edge_smooth_fragment); }
 
 SmoothedInput::Targets SmoothedInput::prepare(int width, int height) {
-    if (pair.exists() && pair.current().width() == width && pair.current().height() == height)
+    if (pair.hasSize(width, height))
         return Targets::Kept;
     if (!pair.create(width, height, TargetFormat::RGBA8))
         return Targets::Failed;

@@ -73,6 +73,13 @@ bool RenderTarget::create(int width, int height, TargetFormat format) {
     return true;
 }
 
+bool RenderTarget::ensure(int width, int height, TargetFormat format) {
+    if (hasSize(width, height) && fmt == format)
+        return true;
+    release();
+    return create(width, height, format);
+}
+
 void RenderTarget::release() {
     if (fbo != 0)
         glDeleteFramebuffers(1, &fbo);

@@ -20,9 +20,13 @@ public:
     // if the target exists or a side is empty or larger than the driver's largest texture; a
     // failure leaves it released.
     bool create(int width, int height, TargetFormat format);
+    // Keeps the target when it already exists with this size and format, else remakes it;
+    // false, leaving it released, when it cannot be made.
+    bool ensure(int width, int height, TargetFormat format);
     void release();
 
     bool exists() const { return fbo != 0; }
+    bool hasSize(int width, int height) const { return exists() && w == width && h == height; }
     GLuint framebuffer() const { return fbo; }
     GLuint texture() const { return colour; }
     int width() const { return w; }
@@ -76,6 +80,9 @@ public:
     bool create(int width, int height, TargetFormat format);
     void release();
     bool exists() const { return members[0].exists() && members[1].exists(); }
+    bool hasSize(int width, int height) const {
+        return members[0].hasSize(width, height) && members[1].hasSize(width, height);
+    }
 
     void clear(float r, float g, float b, float a) const {
         members[0].clear(r, g, b, a);

@@ -7,8 +7,7 @@ namespace fx {
 namespace {
 
 bool matches(const PoolEntry& entry, platform::GLContextHandle context, int width, int height) {
-    return entry.context == context && entry.target.exists() && entry.target.width() == width &&
-           entry.target.height() == height;
+    return entry.context == context && entry.target.hasSize(width, height);
 }
 
 }  // namespace

@@ -16,14 +16,6 @@ constexpr float kDiscRadius = 0.04f;
 int tilesFor(int pixels) { return (pixels + InertiaTiles::kTilePixels - 1) / InertiaTiles::kTilePixels; }
 int blocksFor(int texels) { return (texels + InertiaTiles::kBlockTexels - 1) / InertiaTiles::kBlockTexels; }
 
-// Gives `target` the size, remaking it only when the size changes.
-bool ensureSize(RenderTarget& target, int width, int height) {
-    if (target.width() == width && target.height() == height)
-        return true;
-    target.release();
-    return target.create(width, height, TargetFormat::RGBA8);
-}
-
 }  // namespace
 
 bool InertiaTiles::buildProgram() {
@@ -39,8 +31,8 @@ bool InertiaTiles::mark(const RenderTarget& physField, const Viewport& area, flo
     if (!blockProgram.IsReady() || !markProgram.IsReady() || !pointsReachTile || !physField.exists() ||
         area.width < kTilePixels || area.height < kTilePixels)
         return false;
-    if (!ensureSize(blocks, blocksFor(physField.width()), blocksFor(physField.height())) ||
-        !ensureSize(marks, tilesFor(area.width), tilesFor(area.height)))
+    if (!blocks.ensure(blocksFor(physField.width()), blocksFor(physField.height()), TargetFormat::RGBA8) ||
+        !marks.ensure(tilesFor(area.width), tilesFor(area.height), TargetFormat::RGBA8))
         return false;
     if (emptyVertexArray == 0)
         glGenVertexArrays(1, &emptyVertexArray);

@@ -95,6 +95,28 @@ TEST_F(RenderTargetTest, CreateOnAnExistingTargetFailsAndKeepsIt) {
     target.release();  // twice is harmless
 }
 
+TEST_F(RenderTargetTest, EnsureKeepsAMatchingTargetAndRemakesAnyOther) {
+    RenderTarget target;
+    ASSERT_TRUE(target.ensure(4, 2, TargetFormat::RGBA8));
+    target.clear(1, 0, 0, 1);
+    const GLuint kept = target.texture();
+    ASSERT_TRUE(target.ensure(4, 2, TargetFormat::RGBA8));
+    EXPECT_EQ(target.texture(), kept);
+    expectPixel(target, 3, 1, {1, 0, 0, 1});  // content survives too
+
+    ASSERT_TRUE(target.ensure(4, 3, TargetFormat::RGBA8));
+    EXPECT_FALSE(glIsTexture(kept));
+    EXPECT_TRUE(target.hasSize(4, 3));
+    ASSERT_TRUE(target.ensure(4, 3, TargetFormat::RGBA32F));
+    EXPECT_EQ(target.format(), TargetFormat::RGBA32F);
+    EXPECT_EQ(internalFormat(target.texture()), GL_RGBA32F);
+
+    EXPECT_FALSE(target.ensure(0, 3, TargetFormat::RGBA32F));
+    EXPECT_FALSE(target.exists());
+    EXPECT_FALSE(target.hasSize(0, 0)) << "a released target has no size to match";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(RenderTargetTest, ImpossibleSizesFailAndLeaveNothing) {
     const GLint tooWide = glInteger(GL_MAX_TEXTURE_SIZE) + 1;
     const int sizes[][2] = {{0, 0}, {0, 4}, {4, -1}, {tooWide, 1}};
