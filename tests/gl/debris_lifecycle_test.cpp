@@ -2,69 +2,39 @@
 // material changes, released by the GL clean-up, and a failed program build that sticks.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "debris_rig.h"
+#include "effect_host.h"
 #include "effects/rozu_kestrovane.h"
-#include "ffgl/ex/program_registry.h"
 #include "framework/gpu/target_pool.h"
-#include "platform/platform.h"
 
 namespace fx::debristest {
 namespace {
 
+using gputest::EffectHost;
 using gputest::GpuTest;
+using gputest::programsOnThisContext;
+using gputest::setParam;
 
 constexpr FFGLViewportStruct kViewport{0, 0, 48, 32};
 
-std::size_t programsOnThisContext() {
-    return ffglex::ProgramRegistry::Shared().EntryCount(platform::currentGLContext());
+// A still, half-transparent input.
+player::Image stillPicture() {
+    player::Image picture(kViewport.width, kViewport.height);
+    for (size_t i = 0; i < picture.rgba.size(); ++i) picture.rgba[i] = (i % 4 == 3) ? 200 : static_cast<uint8_t>(i % 97);
+    return picture;
 }
-
-void setParam(ROZU_Kestrovane& effect, const std::string& name, float value) {
-    for (unsigned i = 0; i < effect.GetNumParams(); ++i)
-        if (effect.GetParamInfo(i)->name == name) {
-            ASSERT_EQ(effect.SetFloatParameter(i, value), FF_SUCCESS);
-            return;
-        }
-    FAIL() << "no parameter " << name;
-}
-
-// A still, half-transparent input and a host framebuffer bound as a host binds it.
-class Host {
-public:
-    Host() {
-        player::Image picture(kViewport.width, kViewport.height);
-        for (size_t i = 0; i < picture.rgba.size(); ++i) picture.rgba[i] = (i % 4 == 3) ? 200 : static_cast<uint8_t>(i % 97);
-        input = player::HostTexture::upload(picture);
-        std::string error;
-        output = player::HostFramebuffer::create(kViewport.width, kViewport.height, error);
-        EXPECT_NE(output, nullptr) << error;
-    }
-    player::Image process(CFFGLPlugin& plugin) {
-        output->bind();
-        FFGLTextureStruct texture = input->description();
-        FFGLTextureStruct* inputs[] = {&texture};
-        ProcessOpenGLStruct frame{1, inputs, output->id()};
-        EXPECT_EQ(plugin.Process(frame), FF_SUCCESS);
-        return output->read();
-    }
-
-private:
-    std::unique_ptr<player::HostTexture> input;
-    std::unique_ptr<player::HostFramebuffer> output;
-};
 
 class DebrisLifecycle : public GpuTest {};
 
 TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) {
-    Host host;
+    EffectHost host(stillPicture());
     ROZU_Kestrovane effect;
     ASSERT_EQ(effect.StartGL(kViewport), FF_SUCCESS);
     const std::size_t programs = programsOnThisContext();
     const std::size_t pooled = TargetPool::shared().size();
-    const player::Image normal = host.process(effect);
+    const player::Image normal = host.render(effect);
 
     struct Off {
         const char* what;
@@ -76,14 +46,14 @@ TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) 
         SCOPED_TRACE(off.what);
         setParam(effect, "Material", off.material);
         setParam(effect, "Debris", off.debris);
-        EXPECT_EQ(host.process(effect).rgba, normal.rgba) << "not the normal frame";
+        EXPECT_EQ(host.render(effect).rgba, normal.rgba) << "not the normal frame";
         EXPECT_EQ(programsOnThisContext(), programs);
         EXPECT_EQ(TargetPool::shared().size(), pooled);
     }
 
     setParam(effect, "Debris", 0.5f);
     setParam(effect, "Material", 11.7f);  // past the last label: the last row
-    host.process(effect);
+    host.render(effect);
     EXPECT_EQ(programsOnThisContext(), programs + 5) << "simulation, drawing, composing, binning and capture";
     EXPECT_EQ(TargetPool::shared().size(), pooled + 1) << "the scene target";
 
@@ -91,7 +61,7 @@ TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) 
     EXPECT_EQ(TargetPool::shared().size(), pooled);
     ASSERT_EQ(effect.StartGL(kViewport), FF_SUCCESS);
     EXPECT_EQ(programsOnThisContext(), programs) << "the clean-up left debris programs behind";
-    host.process(effect);
+    host.render(effect);
     EXPECT_EQ(programsOnThisContext(), programs + 5) << "debris did not come back after a new GL initialisation";
     effect.StopGL();
 }

@@ -6,58 +6,34 @@
 #include <memory>
 #include <string>
 
+#include "effect_host.h"
 #include "effects/rozu_kestrovane.h"
-#include "ffgl/ex/program_registry.h"
 #include "framework/fields/helper_fields.h"
 #include "framework/gpu/target_pool.h"
 #include "framework/pipeline/scaled_output.h"
 #include "gpu_gl_fixture.h"
-#include "platform/platform.h"
 #include "player/host_gl.h"
 
 namespace fx {
 namespace {
 
+using gputest::EffectHost;
 using gputest::GpuTest;
+using gputest::programsOnThisContext;
 
 constexpr FFGLViewportStruct kViewport{0, 0, 32, 18};
 
-std::size_t programsOnThisContext() {
-    return ffglex::ProgramRegistry::Shared().EntryCount(platform::currentGLContext());
+// A still, opaque grey input.
+player::Image greyPicture() {
+    player::Image picture(static_cast<int>(kViewport.width), static_cast<int>(kViewport.height));
+    for (size_t i = 0; i < picture.rgba.size(); ++i) picture.rgba[i] = (i % 4 == 3) ? 255 : 128;
+    return picture;
 }
-
-// A still, opaque grey input and a host framebuffer bound as a host binds it.
-class FrameHost {
-public:
-    explicit FrameHost(const FFGLViewportStruct& viewport) {
-        player::Image picture(static_cast<int>(viewport.width), static_cast<int>(viewport.height));
-        for (size_t i = 0; i < picture.rgba.size(); ++i)
-            picture.rgba[i] = (i % 4 == 3) ? 255 : 128;
-        input = player::HostTexture::upload(picture);
-        std::string error;
-        output = player::HostFramebuffer::create(static_cast<int>(viewport.width), static_cast<int>(viewport.height), error);
-        EXPECT_NE(output, nullptr) << error;
-    }
-
-    FFResult process(CFFGLPlugin& plugin) {
-        output->bind();
-        FFGLTextureStruct texture = input->description();
-        FFGLTextureStruct* inputs[] = {&texture};
-        ProcessOpenGLStruct frame{1, inputs, output->id()};
-        return plugin.Process(frame);
-    }
-
-    player::Image read() const { return output->read(); }
-
-private:
-    std::unique_ptr<player::HostTexture> input;
-    std::unique_ptr<player::HostFramebuffer> output;
-};
 
 class FrameworkLifecycleTest : public GpuTest {};
 
 TEST_F(FrameworkLifecycleTest, InstancesOnOneContextShareEveryProgram) {
-    FrameHost host(kViewport);
+    EffectHost host(greyPicture());
     ROZU_Kestrovane first;
     ROZU_Kestrovane second;
     const std::size_t before = programsOnThisContext();
@@ -83,7 +59,7 @@ TEST_F(FrameworkLifecycleTest, InstancesOnOneContextShareEveryProgram) {
 }
 
 TEST_F(FrameworkLifecycleTest, FrameCounterKeepsCountingAcrossGLRestarts) {
-    FrameHost host(kViewport);
+    EffectHost host(greyPicture());
     ROZU_Kestrovane effect;
     ASSERT_EQ(effect.StartGL(kViewport), FF_SUCCESS);
     ASSERT_EQ(host.process(effect), FF_SUCCESS);

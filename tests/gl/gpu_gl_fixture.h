@@ -9,11 +9,13 @@
 #include <string>
 
 #include "ffgl/ex/gl.h"
+#include "ffgl/ex/program_registry.h"
 #include "ffgl/ex/scoped_bindings.h"
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
 #include "framework/gpu/render_target.h"
 #include "framework/gpu/scoped_viewport.h"
+#include "platform/platform.h"
 #include "player/gl_context.h"
 
 namespace fx::gputest {
@@ -72,6 +74,10 @@ inline void expectPixel(const RenderTarget& target, int x, int y, std::array<flo
     const std::array<float, 4> actual = readPixel(target, x, y);
     for (int c = 0; c < 4; ++c)
         EXPECT_NEAR(actual[c], expected[c], tolerance) << "pixel (" << x << ", " << y << ") channel " << c;
+}
+
+inline std::size_t programsOnThisContext() {
+    return ffglex::ProgramRegistry::Shared().EntryCount(platform::currentGLContext());
 }
 
 inline GLint glInteger(GLenum name) {

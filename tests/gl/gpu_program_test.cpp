@@ -3,26 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "ffgl/ex/program_registry.h"
-#include "platform/platform.h"
 
 namespace fx::gputest {
 namespace {
-
-std::size_t registryEntriesHere() {
-    return ffglex::ProgramRegistry::Shared().EntryCount(platform::currentGLContext());
-}
 
 using ProgramTest = GpuTest;
 
 TEST_F(ProgramTest, IdenticalSourcesOnOneContextShareOneProgramUntilTheLastRelease) {
     const std::string fragment = solidFragment("vec4(0.0, 1.0, 0.0, 1.0)");
-    const std::size_t before = registryEntriesHere();
+    const std::size_t before = programsOnThisContext();
     ffglex::FFGLShader first, second;
     ASSERT_TRUE(first.Compile(kVertex, fragment));
     ASSERT_TRUE(second.Compile(kVertex, fragment));
     EXPECT_EQ(first.GetGLID(), second.GetGLID());
-    EXPECT_EQ(registryEntriesHere(), before + 1);
+    EXPECT_EQ(programsOnThisContext(), before + 1);
 
     const GLuint program = second.GetGLID();
     first.FreeGLResources();
@@ -35,7 +29,7 @@ TEST_F(ProgramTest, IdenticalSourcesOnOneContextShareOneProgramUntilTheLastRelea
 
     second.FreeGLResources();
     EXPECT_FALSE(glIsProgram(program));
-    EXPECT_EQ(registryEntriesHere(), before);
+    EXPECT_EQ(programsOnThisContext(), before);
     target.release();
 }
 
@@ -63,11 +57,11 @@ TEST_F(ProgramTest, ContextsNeverShareAProgram) {
     ASSERT_TRUE(onFirst.Compile(kVertex, fragment));
     auto second = makeContext();
     ASSERT_NE(second, nullptr);
-    const std::size_t beforeSecond = registryEntriesHere();
+    const std::size_t beforeSecond = programsOnThisContext();
     ASSERT_TRUE(onSecond.Compile(kVertex, fragment));
-    EXPECT_EQ(registryEntriesHere(), beforeSecond + 1);  // compiled anew, not taken from the first context
+    EXPECT_EQ(programsOnThisContext(), beforeSecond + 1);  // compiled anew, not taken from the first context
     onSecond.FreeGLResources();
-    EXPECT_EQ(registryEntriesHere(), beforeSecond);
+    EXPECT_EQ(programsOnThisContext(), beforeSecond);
 
     ASSERT_TRUE(context->makeCurrent());
     EXPECT_TRUE(glIsProgram(onFirst.GetGLID()));
@@ -76,7 +70,7 @@ TEST_F(ProgramTest, ContextsNeverShareAProgram) {
 
 TEST_F(ProgramTest, EntryWhoseProgramWasDeletedElsewhereIsSkipped) {
     const std::string fragment = solidFragment("vec4(0.0, 0.0, 1.0, 1.0)");
-    const std::size_t before = registryEntriesHere();
+    const std::size_t before = programsOnThisContext();
     ffglex::FFGLShader stale, fresh;
     ASSERT_TRUE(stale.Compile(kVertex, fragment));
     glDeleteProgram(stale.GetGLID());
@@ -84,7 +78,7 @@ TEST_F(ProgramTest, EntryWhoseProgramWasDeletedElsewhereIsSkipped) {
     ASSERT_TRUE(fresh.Compile(kVertex, fragment));
     const GLuint program = fresh.GetGLID();
     EXPECT_TRUE(glIsProgram(program));
-    EXPECT_EQ(registryEntriesHere(), before + 2);
+    EXPECT_EQ(programsOnThisContext(), before + 2);
 
     // The driver may hand the deleted name out again: the stale holder must not take it along.
     stale.FreeGLResources();
@@ -96,7 +90,7 @@ TEST_F(ProgramTest, EntryWhoseProgramWasDeletedElsewhereIsSkipped) {
 
     fresh.FreeGLResources();
     EXPECT_FALSE(glIsProgram(program));
-    EXPECT_EQ(registryEntriesHere(), before);
+    EXPECT_EQ(programsOnThisContext(), before);
     target.release();
 }
 
@@ -125,7 +119,7 @@ TEST_F(ProgramTest, FailuresPrintOneLineWithTheStagePrefixAndLeaveNothing) {
         // The link log is read into 1023 characters, terminator included.
         {"long link log", kVertex, "", unresolved(std::string(1500, 'f')), "Fragment Shader error: ", 1022},
     };
-    const std::size_t before = registryEntriesHere();
+    const std::size_t before = programsOnThisContext();
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         ffglex::FFGLShader shader;
@@ -139,7 +133,7 @@ TEST_F(ProgramTest, FailuresPrintOneLineWithTheStagePrefixAndLeaveNothing) {
         if (c.logLength != 0) {
             EXPECT_EQ(out.size(), std::string(c.prefix).size() + c.logLength + 1);
         }
-        EXPECT_EQ(registryEntriesHere(), before);
+        EXPECT_EQ(programsOnThisContext(), before);
     }
 }
 

@@ -7,9 +7,7 @@
 #include <cstdlib>
 
 #include "effects/rozu_kestrovane.h"
-#include "ffgl/ex/program_registry.h"
 #include "framework/fx_base.h"
-#include "platform/platform.h"
 #include "shader_eval.h"
 
 namespace fx::gltest {
@@ -121,7 +119,7 @@ int liveGLObjects() {
 TEST_F(LibraryTest, EffectCodeThatDoesNotCompileFailsGLInitialisationAndLeavesNothing) {
     BrokenEffect effect;
     const int objectsBefore = liveGLObjects();
-    const std::size_t programsBefore = ffglex::ProgramRegistry::Shared().EntryCount(platform::currentGLContext());
+    const std::size_t programsBefore = gputest::programsOnThisContext();
 
     testing::internal::CaptureStdout();
     const FFResult started = effect.StartGL(kViewport);
@@ -130,7 +128,7 @@ TEST_F(LibraryTest, EffectCodeThatDoesNotCompileFailsGLInitialisationAndLeavesNo
     EXPECT_EQ(started, FF_FAIL);
     EXPECT_FALSE(effect.IsGLReady());
     EXPECT_EQ(liveGLObjects(), objectsBefore);
-    EXPECT_EQ(ffglex::ProgramRegistry::Shared().EntryCount(platform::currentGLContext()), programsBefore);
+    EXPECT_EQ(gputest::programsOnThisContext(), programsBefore);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.rfind("Fragment Shader error: ", 0), 0u) << printed;

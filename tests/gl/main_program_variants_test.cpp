@@ -5,11 +5,11 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "effect_host.h"
 #include "effects/rozu_kestrovane.h"
 #include "framework/pipeline/main_program_variants.h"
 #include "gpu_gl_fixture.h"
@@ -18,7 +18,9 @@
 namespace fx {
 namespace {
 
+using gputest::EffectHost;
 using gputest::GpuTest;
+using gputest::setParam;
 
 constexpr FFGLViewportStruct kViewport{0, 0, 64, 40};
 constexpr int kFrames = 4;
@@ -50,15 +52,6 @@ public:
     bool drewWithVariant = false;
     int mainDraws = 0;  // of the last frame
 
-    void set(const std::string& name, float value) {
-        for (unsigned i = 0; i < GetNumParams(); ++i)
-            if (GetParamInfo(i)->name == name) {
-                ASSERT_EQ(SetFloatParameter(i, value), FF_SUCCESS);
-                return;
-            }
-        FAIL() << "no parameter " << name;
-    }
-
 protected:
     ffglex::FFGLShader& ChooseFrameProgram() override {
         ffglex::FFGLShader& chosen = generalOnly ? GetShader() : ROZU_Kestrovane::ChooseFrameProgram();
@@ -75,38 +68,13 @@ private:
     bool generalOnly;
 };
 
-// Feeds the moving disc to an effect drawing into `view` of a framebuffer `margin` pixels larger
-// on every side, so that a draw outside the host's viewport shows.
-class FrameHost {
-public:
-    explicit FrameHost(const FFGLViewportStruct& view = kViewport, int margin = 0) : view(view) {
-        input = player::HostTexture::upload(movingDisc(0, static_cast<int>(view.width), static_cast<int>(view.height)));
-        std::string error;
-        output = player::HostFramebuffer::create(static_cast<int>(view.width) + 2 * margin,
-                                                 static_cast<int>(view.height) + 2 * margin, error);
-        EXPECT_NE(output, nullptr) << error;
-        this->view.x = this->view.y = static_cast<uint32_t>(margin);
-    }
-
-    player::Image process(ProgramChoice& effect, int frame) {
-        EXPECT_TRUE(input->replace(movingDisc(frame, static_cast<int>(view.width), static_cast<int>(view.height))));
-        effect.SetTime(frame / 30.0);
-        output->bind();
-        output->clear(1, 0, 1, 1);
-        glViewport(static_cast<GLint>(view.x), static_cast<GLint>(view.y), static_cast<GLsizei>(view.width),
-                   static_cast<GLsizei>(view.height));
-        FFGLTextureStruct texture = input->description();
-        FFGLTextureStruct* inputs[] = {&texture};
-        ProcessOpenGLStruct gl{1, inputs, output->id()};
-        EXPECT_EQ(effect.Process(gl), FF_SUCCESS);
-        return output->read();
-    }
-
-private:
-    FFGLViewportStruct view;
-    std::unique_ptr<player::HostTexture> input;
-    std::unique_ptr<player::HostFramebuffer> output;
-};
+// The moving disc's frame `frame` through `effect`, at the host's time for it.
+player::Image drawFrame(EffectHost& host, ProgramChoice& effect, int frame) {
+    const FFGLViewportStruct& view = host.viewport();
+    host.replaceInput(movingDisc(frame, static_cast<int>(view.width), static_cast<int>(view.height)));
+    effect.SetTime(frame / 30.0);
+    return host.render(effect);
+}
 
 class MainProgramVariantsTest : public GpuTest {};
 
@@ -114,7 +82,7 @@ TEST_F(MainProgramVariantsTest, EveryCombinationOfBlocksDrawsWhatTheGeneralProgr
     // Keeps the shared programs alive between the cases, so each case compiles only its variant.
     ROZU_Kestrovane keeper;
     ASSERT_EQ(keeper.StartGL(kViewport), FF_SUCCESS);
-    FrameHost host;
+    EffectHost host(movingDisc(0, kViewport.width, kViewport.height));
 
     struct Case {
         std::string what;
@@ -138,16 +106,16 @@ TEST_F(MainProgramVariantsTest, EveryCombinationOfBlocksDrawsWhatTheGeneralProgr
         SCOPED_TRACE(c.what);
         ProgramChoice variants(false), general(true);
         for (ProgramChoice* effect : {&variants, &general}) {
-            effect->set("Inertia", c.inertia);
-            effect->set("Studio_3D", c.studio3D);
-            effect->set("Motion_Mode", c.motionMode);
-            effect->set("Motion", c.motion);
-            effect->set("Volume_3D", c.volume3D);
+            setParam(*effect, "Inertia", c.inertia);
+            setParam(*effect, "Studio_3D", c.studio3D);
+            setParam(*effect, "Motion_Mode", c.motionMode);
+            setParam(*effect, "Motion", c.motion);
+            setParam(*effect, "Volume_3D", c.volume3D);
             ASSERT_EQ(effect->StartGL(kViewport), FF_SUCCESS);
         }
         for (int frame = 0; frame < kFrames; ++frame) {
-            const player::Image expected = host.process(general, frame);
-            EXPECT_EQ(host.process(variants, frame).rgba, expected.rgba) << "frame " << frame;
+            const player::Image expected = drawFrame(host, general, frame);
+            EXPECT_EQ(drawFrame(host, variants, frame).rgba, expected.rgba) << "frame " << frame;
         }
         EXPECT_EQ(variants.drewWithVariant, !c.allBlocks);
         variants.StopGL();
@@ -160,7 +128,7 @@ TEST_F(MainProgramVariantsTest, TilesDrawWhatTheQuadDrawsWhileTheInertiaMovesPar
     // 4 x 3 tiles, the last column and row cut by the edge of a viewport that sits inside a
     // larger framebuffer.
     const FFGLViewportStruct view{0, 0, 240, 136};
-    FrameHost host(view, 6);
+    EffectHost host(movingDisc(0, view.width, view.height), 6);
     struct Case {
         const char* what;
         float studio3D, renderScale;
@@ -171,17 +139,17 @@ TEST_F(MainProgramVariantsTest, TilesDrawWhatTheQuadDrawsWhileTheInertiaMovesPar
         SCOPED_TRACE(c.what);
         ProgramChoice tiled(false), quad(true), noInertia(true);
         for (ProgramChoice* effect : {&tiled, &quad, &noInertia}) {
-            effect->set("Inertia", effect == &noInertia ? 0.0f : 2.0f);
-            effect->set("Studio_3D", c.studio3D);
-            effect->set("Render_Scale", c.renderScale);
+            setParam(*effect, "Inertia", effect == &noInertia ? 0.0f : 2.0f);
+            setParam(*effect, "Studio_3D", c.studio3D);
+            setParam(*effect, "Render_Scale", c.renderScale);
             ASSERT_EQ(effect->StartGL(view), FF_SUCCESS);
         }
         int framesMoved = 0;
         for (int frame = 0; frame < 8; ++frame) {
-            const player::Image expected = host.process(quad, frame);
-            EXPECT_EQ(host.process(tiled, frame).rgba, expected.rgba) << "frame " << frame;
+            const player::Image expected = drawFrame(host, quad, frame);
+            EXPECT_EQ(drawFrame(host, tiled, frame).rgba, expected.rgba) << "frame " << frame;
             EXPECT_EQ(tiled.mainDraws, 2) << "frame " << frame << " was not drawn in tiles";
-            if (host.process(noInertia, frame).rgba != expected.rgba)
+            if (drawFrame(host, noInertia, frame).rgba != expected.rgba)
                 ++framesMoved;
         }
         EXPECT_GE(framesMoved, 3) << "the inertia hardly moved the picture: the scene proves little";
