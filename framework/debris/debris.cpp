@@ -14,26 +14,23 @@ namespace {
 
 int tilesFor(int pixels) { return (pixels + kBinTile - 1) / kBinTile; }
 
-std::string joined(std::initializer_list<std::string_view> parts) {
-    std::string text;
-    for (std::string_view part : parts) text += part;
-    return text;
-}
-
 // pieceShape: a constant, or the material's shape uniform.
-std::string withShape(const std::string& text, const std::string& shape) {
-    return "#version 410 core\n#define pieceShape " + shape + "\n" + text;
+bool buildWithShape(ffglex::FFGLShader& program, const std::string& shape, const DebrisPrograms::Pieces& pieces) {
+    const std::string header = "#version 410 core\n#define pieceShape " + shape + "\n";
+    DebrisPrograms::Pieces parts{header};
+    parts.insert(parts.end(), pieces.begin(), pieces.end());
+    return buildFrameworkProgram(program, parts);
 }
 
 }  // namespace
 
 DebrisPrograms DebrisPrograms::standard() {
     using namespace shaders;
-    return {joined({debris_common, debris_simulation_fragment}),
-            joined({debris_common, debris_placement, debris_pieces, debris_draw_fragment}),
-            joined({debris_common, debris_placement, debris_pieces, debris_compose_fragment}),
-            joined({debris_common, debris_placement, debris_bin_fragment}),
-            joined({debris_common, debris_capture_fragment})};
+    return {{debris_common, debris_simulation_fragment},
+            {debris_common, debris_placement, debris_pieces, debris_draw_fragment},
+            {debris_common, debris_placement, debris_pieces, debris_compose_fragment},
+            {debris_common, debris_placement, debris_bin_fragment},
+            {debris_common, debris_capture_fragment}};
 }
 
 bool Debris::ensurePrograms(int shape) {
@@ -52,12 +49,11 @@ bool Debris::buildPrograms(int shape) {
     const std::string generic = "mShape";
     const std::string drawn = texts.genericDrawing ? generic : std::to_string(shape);
     if (!simulation.IsReady() &&
-        !(buildFrameworkProgram(simulation, withShape(texts.simulation, generic)) &&
-          buildFrameworkProgram(composing, withShape(texts.composing, generic)) &&
-          buildFrameworkProgram(binning, withShape(texts.binning, generic)) &&
-          buildFrameworkProgram(capturing, withShape(texts.capture, generic))))
+        !(buildWithShape(simulation, generic, texts.simulation) &&
+          buildWithShape(composing, generic, texts.composing) && buildWithShape(binning, generic, texts.binning) &&
+          buildWithShape(capturing, generic, texts.capture)))
         return false;
-    return drawing[shape].IsReady() || buildFrameworkProgram(drawing[shape], withShape(texts.drawing, drawn));
+    return drawing[shape].IsReady() || buildWithShape(drawing[shape], drawn, texts.drawing);
 }
 
 void Debris::releasePrograms() {

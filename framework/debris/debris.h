@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
@@ -14,14 +16,16 @@
 
 namespace fx {
 
-// The fragment texts of the debris programs, each without its "#version" line and the
-// definition of pieceShape in front of it.
+// The fragment texts of the debris programs as GLSL pieces in order, each program without its
+// "#version" line and the definition of pieceShape in front of it. The pieces are not copied:
+// they must outlive the programs' builds.
 struct DebrisPrograms {
-    std::string simulation;
-    std::string drawing;
-    std::string composing;  // the drawing of tiles without pieces
-    std::string binning;
-    std::string capture;
+    using Pieces = std::vector<std::string_view>;
+    Pieces simulation;
+    Pieces drawing;
+    Pieces composing;  // the drawing of tiles without pieces
+    Pieces binning;
+    Pieces capture;
     // The drawing is built once per shape, with the shape a constant, unless it is generic.
     bool genericDrawing = false;
 

@@ -1,9 +1,9 @@
 // The framework's own pass programs share one vertex shader that draws the full-screen quad.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ffgl/ex/shader.h"
 #include "shaders/shader_texts.h"
@@ -15,7 +15,7 @@ inline bool buildFrameworkProgram(ffglex::FFGLShader& program, std::string_view 
 }
 
 // A fragment program made of GLSL pieces, in order.
-inline bool buildFrameworkProgram(ffglex::FFGLShader& program, std::initializer_list<std::string_view> fragmentParts) {
+inline bool buildFrameworkProgram(ffglex::FFGLShader& program, const std::vector<std::string_view>& fragmentParts) {
     std::string text;
     for (std::string_view part : fragmentParts) text += part;
     return buildFrameworkProgram(program, text);

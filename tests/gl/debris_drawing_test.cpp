@@ -27,8 +27,7 @@ const char kReferenceMain[] =
 
 DebrisPrograms referencePrograms() {
     DebrisPrograms programs = DebrisPrograms::standard();
-    programs.drawing = std::string(shaders::debris_common) + std::string(shaders::debris_placement) +
-                       std::string(shaders::debris_pieces) + kReferenceMain;
+    programs.drawing = {shaders::debris_common, shaders::debris_placement, shaders::debris_pieces, kReferenceMain};
     programs.genericDrawing = true;  // one program for every shape: the specialised ones are compared with it
     return programs;
 }

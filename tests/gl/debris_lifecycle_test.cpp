@@ -68,7 +68,7 @@ TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) 
 
 TEST_F(DebrisLifecycle, AFailedProgramMakesDebrisUnavailableUntilReleased) {
     DebrisPrograms broken = DebrisPrograms::standard();
-    broken.capture = "#version 410 core\nthis does not compile\n";
+    broken.capture = {"#version 410 core\nthis does not compile\n"};
     DebrisRig rig(32, 32, broken);
     const std::size_t programs = programsOnThisContext();
     const std::size_t pooled = TargetPool::shared().size();
