@@ -1,8 +1,11 @@
-// The blur across the rows (after blur_kernels.glsl); the field smoothing pass blurs down the
-// columns.
-out vec4 fragColor;
+// The blur across the rows (after blur_kernels.glsl), into two byte images; the field smoothing
+// pass blurs them down the columns.
+layout( location = 0 ) out vec4 smallOut;
+layout( location = 1 ) out vec4 wideOut;
 
 void main()
 {
-	fragColor = blurred( false );
+	vec2 b = blurred( false );
+	smallOut = toBytes( asHalfTowardZero( b.x ) );
+	wideOut = toBytes( asHalfTowardZero( b.y ) );
 }

@@ -1,6 +1,5 @@
-#version 410 core
 // What the mask and the motion field take from the frame's input: four filtered taps in a
-// 2 x 2 pattern inside the field texel, read once for both.
+// 2 x 2 pattern inside the field texel, read once for both (after float_bytes.glsl).
 uniform sampler2D inputTexture;
 uniform vec2 maxUV;
 uniform vec2 fieldTexel;
@@ -39,4 +38,10 @@ InputTaps readInputTaps()
 		Lc += dot( c.rgb, vec3( 0.299, 0.587, 0.114 ) );
 	}
 	return InputTaps( vec4( m / 4.0, 0.0, 0.0, l / 4.0 ), Lc / 4.0 );
+}
+
+// The coverage as the blur across the rows reads it: the mask target's half float, in bytes.
+vec4 coverageBytes( InputTaps taps )
+{
+	return toBytes( asHalfTowardZero( taps.mask.r ) );
 }

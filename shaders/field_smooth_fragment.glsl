@@ -1,4 +1,5 @@
 // The blur down the columns, eased toward last frame's field (after blur_kernels.glsl).
+uniform sampler2D maskTex;   // the input pass's mask: coverage and luma
 uniform sampler2D prevTex;
 uniform float amin;   // least fraction moved per frame
 uniform float warm;   // 0 while the previous field is not valid yet
@@ -17,13 +18,16 @@ float asStored( float v )
 	bits += 0xFFFu + ( ( bits >> 13 ) & 1u );
 	return uintBitsToFloat( bits & ~0x1FFFu );
 }
-vec4 asStored( vec4 v ) { return vec4( asStored( v.x ), asStored( v.y ), asStored( v.z ), asStored( v.w ) ); }
 
 void main()
 {
-	vec4 c = asStored( blurred( true ) );
-	// Last frame's field has this pass's size: the texel itself, without filtering work.
-	vec4 prev = texelFetch( prevTex, ivec2( gl_FragCoord.xy ), 0 );
+	// The mask and last frame's field have this pass's size: the texel itself, without
+	// filtering work.
+	ivec2 p = ivec2( gl_FragCoord.xy );
+	vec4 mask = texelFetch( maskTex, p, 0 );
+	vec2 b = blurred( true );
+	vec4 c = vec4( mask.r, asStored( b.x ), asStored( b.y ), mask.a );
+	vec4 prev = texelFetch( prevTex, p, 0 );
 	// Large changes are followed at once, small ones ease in at the floor rate.
 	vec4 f = clamp( amin + smoothstep( 0.06, 0.35, abs( c - prev ) ), 0.0, 1.0 );
 	fragColor = warm > 0.5 ? prev + ( c - prev ) * f : c;

@@ -1,7 +1,10 @@
 // The mask alone, for effects without a motion field (after field_input.glsl).
-out vec4 fragColor;
+layout( location = 0 ) out vec4 maskOut;
+layout( location = 1 ) out vec4 coverageOut;
 
 void main()
 {
-	fragColor = readInputTaps().mask;
+	InputTaps taps = readInputTaps();
+	maskOut = taps.mask;
+	coverageOut = coverageBytes( taps );
 }

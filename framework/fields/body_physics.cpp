@@ -33,7 +33,7 @@ bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {
         !velocityPair.create(width, height, TargetFormat::RGBA16F) ||
         !signal.create(gridWidth, gridHeight, TargetFormat::RGBA32F) ||
         !neighbours.create(gridWidth, gridHeight, TargetFormat::RGBA32F) ||
-        !signalOutputs.create() || !signalOutputs.attach(signal, neighbours) ||
+        !signalOutputs.create() || !signalOutputs.attach({signal, neighbours}) ||
         !physicsOutputs.create() ||
         (withInertiaField && !inertia.create(width, height, TargetFormat::RGBA16F)))
         return false;
@@ -59,7 +59,7 @@ void BodyPhysics::run(const RenderTarget& maskField, float dt, float inertiaStre
     }
     // Both pairs exist at one size, so this fails only if the driver refuses the pair: the
     // physics then holds still rather than draw elsewhere.
-    if (!physicsOutputs.attach(velocityPair.other(), physPair.other()))
+    if (!physicsOutputs.attach({velocityPair.other(), physPair.other()}))
         return;
     {
         FieldPass pass(physicsProgram, physicsOutputs);

@@ -52,10 +52,10 @@ private:
     ffglex::FFGLShader inertiaProgram;
     RenderTarget signal;        // the signal's differences on the padded grid, in 32-bit floats
     RenderTarget neighbours;    // on that grid: the mask's small blur and the last body velocity
-    DualOutputFramebuffer signalOutputs;   // both grids, drawn at once
+    MultiOutputFramebuffer signalOutputs;   // both grids, drawn at once
     PingPongPair physPair;      // rg body velocity, ba spring displacement
     PingPongPair velocityPair;  // physVTex: rg spring velocity, b/a last mask signal
-    DualOutputFramebuffer physicsOutputs;  // the other members of both pairs, drawn at once
+    MultiOutputFramebuffer physicsOutputs;  // the other members of both pairs, drawn at once
     RenderTarget inertia;
     WarmUp warmUp;  // shared by both pairs, which flip together
 };

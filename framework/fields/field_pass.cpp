@@ -5,7 +5,7 @@ namespace fx {
 FieldPass::FieldPass(ffglex::FFGLShader& program, const RenderTarget& target)
     : FieldPass(program, target.framebuffer(), target.width(), target.height()) {}
 
-FieldPass::FieldPass(ffglex::FFGLShader& program, const DualOutputFramebuffer& targets)
+FieldPass::FieldPass(ffglex::FFGLShader& program, const MultiOutputFramebuffer& targets)
     : FieldPass(program, targets.framebuffer(), targets.width(), targets.height()) {}
 
 FieldPass::FieldPass(ffglex::FFGLShader& program, GLuint fbo, int width, int height)

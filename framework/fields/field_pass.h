@@ -22,7 +22,7 @@ struct FrameInput {
 class FieldPass {
 public:
     FieldPass(ffglex::FFGLShader& program, const RenderTarget& target);
-    FieldPass(ffglex::FFGLShader& program, const DualOutputFramebuffer& targets);
+    FieldPass(ffglex::FFGLShader& program, const MultiOutputFramebuffer& targets);
     ~FieldPass();
     FieldPass(const FieldPass&) = delete;
     FieldPass& operator=(const FieldPass&) = delete;

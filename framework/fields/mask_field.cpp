@@ -11,22 +11,22 @@ float smoothingFloor(float edgeSmooth, float previousInterval) {
 }
 
 bool MaskField::buildMaskPrograms(bool withMotion) {
-    return buildFrameworkProgram(maskProgram, {shaders::field_input, shaders::mask_fragment}) &&
-           (!withMotion ||
-            buildFrameworkProgram(maskMotionProgram, {shaders::field_input, shaders::motion_field_fragment})) &&
-           buildFrameworkProgram(blurProgram, {shaders::blur_kernels, shaders::blur_fragment});
+    return buildFrameworkProgram(maskProgram, {shaders::float_bytes, shaders::field_input, shaders::mask_fragment}) &&
+           (!withMotion || buildFrameworkProgram(maskMotionProgram, {shaders::float_bytes, shaders::field_input,
+                                                                     shaders::motion_field_fragment})) &&
+           buildFrameworkProgram(blurProgram, {shaders::float_bytes, shaders::blur_kernels, shaders::blur_fragment});
 }
 
 bool MaskField::buildSmoothingProgram() {
-    return buildFrameworkProgram(fieldSmoothingProgram, {shaders::blur_kernels, shaders::field_smooth_fragment});
+    return buildFrameworkProgram(fieldSmoothingProgram,
+                                 {shaders::float_bytes, shaders::blur_kernels, shaders::field_smooth_fragment});
 }
 
 bool MaskField::makeTargets(int width, int height) {
-    unblurred.release();
-    rowBlurred.release();
-    inputOutputs.release();
-    if (!inputOutputs.create() || !unblurred.create(width, height, TargetFormat::RGBA16F) ||
-        !rowBlurred.create(width, height, TargetFormat::RGBA16F) ||
+    releaseTargets();
+    if (!inputOutputs.create() || !rowBlurOutputs.create() || !unblurred.create(width, height, TargetFormat::RGBA16F) ||
+        !coverage.create(width, height, TargetFormat::RGBA8) || !smallBlur.create(width, height, TargetFormat::RGBA8) ||
+        !wideBlur.create(width, height, TargetFormat::RGBA8) || !rowBlurOutputs.attach({smallBlur, wideBlur}) ||
         !fieldPair.create(width, height, TargetFormat::RGBA16F))
         return false;
     // The smoothing pass never reads the pair during the warm-up, but the main pass samples the
@@ -38,9 +38,12 @@ bool MaskField::makeTargets(int width, int height) {
 
 void MaskField::runInputPass(const FrameInput& input, const MaskSettings& settings, MotionField* motion,
                              const MotionSettings& motionSettings, ffglex::FFGLScreenQuad& quad) {
-    // Only a driver that refuses the pair fails this: the motion field then holds still.
-    const bool withMotion = motion != nullptr && inputOutputs.attach(unblurred, motion->next());
-    FieldPass pass = withMotion ? FieldPass(maskMotionProgram, inputOutputs) : FieldPass(maskProgram, unblurred);
+    // Only a driver that refuses these outputs fails them: without the motion field's, it then
+    // holds still; without any, the mask keeps last frame's.
+    const bool withMotion = motion != nullptr && inputOutputs.attach({unblurred, motion->next(), coverage});
+    if (!withMotion && !inputOutputs.attach({unblurred, coverage}))
+        return;
+    FieldPass pass(withMotion ? maskMotionProgram : maskProgram, inputOutputs);
     pass.texture(0, "inputTexture", input.texture)
         .set("maxUV", input.maxU, input.maxV)
         .set("fieldTexel", 1.0f / static_cast<float>(unblurred.width()), 1.0f / static_cast<float>(unblurred.height()))
@@ -57,13 +60,15 @@ void MaskField::run(const FrameInput& input, const MaskSettings& settings, ffgle
                     MotionField* motion, const MotionSettings& motionSettings) {
     runInputPass(input, settings, motion, motionSettings, quad);
     {
-        FieldPass pass(blurProgram, rowBlurred);
-        pass.texture(0, "src", unblurred.texture()).draw(quad);
+        FieldPass pass(blurProgram, rowBlurOutputs);
+        pass.texture(0, "src", coverage.texture()).draw(quad);
     }
     {
         FieldPass pass(fieldSmoothingProgram, fieldPair.other());
-        pass.texture(0, "src", rowBlurred.texture())
-            .texture(1, "prevTex", fieldPair.current().texture())
+        pass.texture(0, "src", smallBlur.texture())
+            .texture(1, "wideSrc", wideBlur.texture())
+            .texture(2, "maskTex", unblurred.texture())
+            .texture(3, "prevTex", fieldPair.current().texture())
             .set("amin", settings.floor)
             .set("warm", warmUp.uniform())
             .draw(quad);
@@ -75,11 +80,18 @@ void MaskField::run(const FrameInput& input, const MaskSettings& settings, ffgle
 void MaskField::release() {
     maskProgram.FreeGLResources();
     maskMotionProgram.FreeGLResources();
-    inputOutputs.release();
     blurProgram.FreeGLResources();
     fieldSmoothingProgram.FreeGLResources();
+    releaseTargets();
+}
+
+void MaskField::releaseTargets() {
+    inputOutputs.release();
+    rowBlurOutputs.release();
     unblurred.release();
-    rowBlurred.release();
+    coverage.release();
+    smallBlur.release();
+    wideBlur.release();
     fieldPair.release();
 }
 

@@ -30,7 +30,7 @@ public:
 
     // (Re)makes the scratch targets and the field pair and restarts the warm-up.
     bool makeTargets(int width, int height);
-    bool targetsExist() const { return unblurred.exists() && rowBlurred.exists(); }
+    bool targetsExist() const { return unblurred.exists() && smallBlur.exists(); }
 
     // The input pass (the mask and, given one, the motion field), the blur across the rows, and
     // the blur down the columns eased into the field. The motion field must have the mask
@@ -43,6 +43,7 @@ public:
     void release();
 
 private:
+    void releaseTargets();
     void runInputPass(const FrameInput& input, const MaskSettings& settings, MotionField* motion,
                       const MotionSettings& motionSettings, ffglex::FFGLScreenQuad& quad);
 
@@ -50,9 +51,15 @@ private:
     ffglex::FFGLShader maskMotionProgram;
     ffglex::FFGLShader blurProgram;
     ffglex::FFGLShader fieldSmoothingProgram;
-    RenderTarget unblurred;   // the input pass's mask
-    RenderTarget rowBlurred;  // blurred across the rows
-    DualOutputFramebuffer inputOutputs;  // unblurred and the motion field's next target
+    // The input pass's mask, and its coverage again in bytes (float_bytes.glsl): what the blur
+    // across the rows reads at every tap.
+    RenderTarget unblurred;
+    RenderTarget coverage;
+    // The coverage's small and wide blurs across the rows, in bytes.
+    RenderTarget smallBlur;
+    RenderTarget wideBlur;
+    MultiOutputFramebuffer inputOutputs;    // unblurred, the motion field's next target if any, coverage
+    MultiOutputFramebuffer rowBlurOutputs;  // the small and the wide blur
     PingPongPair fieldPair;
     WarmUp warmUp;
 };

@@ -103,20 +103,14 @@ void RenderTarget::clear(float r, float g, float b, float a) const {
     glClearColor(previousColour[0], previousColour[1], previousColour[2], previousColour[3]);
 }
 
-bool DualOutputFramebuffer::create() {
+bool MultiOutputFramebuffer::create() {
     if (exists())
         return false;
     glGenFramebuffers(1, &fbo);
-    if (fbo == 0)
-        return false;
-    // The draw buffers belong to the framebuffer: set once, nothing to restore.
-    ffglex::ScopedFBOBinding framebufferBinding(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
-    const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-    glDrawBuffers(2, outputs);
-    return true;
+    return fbo != 0;
 }
 
-void DualOutputFramebuffer::release() {
+void MultiOutputFramebuffer::release() {
     if (fbo != 0)
         glDeleteFramebuffers(1, &fbo);
     fbo = 0;
@@ -124,19 +118,33 @@ void DualOutputFramebuffer::release() {
     h = 0;
 }
 
-bool DualOutputFramebuffer::attach(const RenderTarget& first, const RenderTarget& second) {
+bool MultiOutputFramebuffer::attach(std::initializer_list<std::reference_wrapper<const RenderTarget>> targets) {
     if (!exists())
         return false;
-    if (!first.exists() || !second.exists() || first.width() != second.width() ||
-        first.height() != second.height()) {
+    bool usable = targets.size() >= 2 && targets.size() <= kMaxOutputs;
+    for (const RenderTarget& target : targets)
+        usable = usable && target.exists() && target.width() == targets.begin()->get().width() &&
+                 target.height() == targets.begin()->get().height();
+    if (!usable) {
         detach();
         return false;
     }
+    const RenderTarget& first = *targets.begin();
     GLenum status = 0;
     {
+        // The draw buffers belong to the framebuffer: nothing to restore.
         ffglex::ScopedFBOBinding framebufferBinding(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.texture(), 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second.texture(), 0);
+        GLenum outputs[kMaxOutputs] = {};
+        GLsizei count = 0;
+        for (const RenderTarget& target : targets) {
+            outputs[count] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(count);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, outputs[count], GL_TEXTURE_2D, target.texture(), 0);
+            ++count;
+        }
+        for (GLsizei unused = count; unused < kMaxOutputs; ++unused)
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(unused), GL_TEXTURE_2D,
+                                   0, 0);
+        glDrawBuffers(count, outputs);
         status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     }
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -148,10 +156,10 @@ bool DualOutputFramebuffer::attach(const RenderTarget& first, const RenderTarget
     return true;
 }
 
-void DualOutputFramebuffer::detach() {
+void MultiOutputFramebuffer::detach() {
     ffglex::ScopedFBOBinding framebufferBinding(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
+    for (int output = 0; output < kMaxOutputs; ++output)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(output), GL_TEXTURE_2D, 0, 0);
     w = 0;
     h = 0;
 }

@@ -1,6 +1,9 @@
 // An offscreen colour image with its framebuffer: what every pass draws into and samples.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+
 #include "ffgl/ex/gl.h"
 
 namespace fx {
@@ -44,22 +47,26 @@ private:
     GLuint colour = 0;
 };
 
-// A framebuffer through which one pass draws into two targets at once, as fragment outputs 0
-// and 1. It owns only the framebuffer: the targets are attached anew whenever they change.
-class DualOutputFramebuffer {
+// A framebuffer through which one pass draws into several targets at once, as fragment outputs
+// 0, 1, ... in the order given. It owns only the framebuffer: the targets are attached anew
+// whenever they change.
+class MultiOutputFramebuffer {
 public:
-    DualOutputFramebuffer() = default;
-    DualOutputFramebuffer(const DualOutputFramebuffer&) = delete;
-    DualOutputFramebuffer& operator=(const DualOutputFramebuffer&) = delete;
+    static constexpr int kMaxOutputs = 3;
+
+    MultiOutputFramebuffer() = default;
+    MultiOutputFramebuffer(const MultiOutputFramebuffer&) = delete;
+    MultiOutputFramebuffer& operator=(const MultiOutputFramebuffer&) = delete;
 
     // Fails at once if it exists; a failure leaves it released.
     bool create();
     void release();
     bool exists() const { return fbo != 0; }
 
-    // Outputs 0 and 1 draw into these targets from now on. False, leaving nothing attached,
-    // unless both exist with one size and the framebuffer is complete.
-    bool attach(const RenderTarget& first, const RenderTarget& second);
+    // Outputs 0, 1, ... draw into these targets from now on. False, leaving nothing attached,
+    // unless there are two to kMaxOutputs, all exist with one size and the framebuffer is
+    // complete.
+    bool attach(std::initializer_list<std::reference_wrapper<const RenderTarget>> targets);
 
     GLuint framebuffer() const { return fbo; }
     int width() const { return w; }

@@ -155,13 +155,14 @@ TEST_F(RenderTargetTest, PingPongPairWritesTheOtherMemberAndFlips) {
     pair.release();
 }
 
-TEST_F(RenderTargetTest, DualOutputFramebufferDrawsIntoBothTargetsItWasLastGiven) {
-    RenderTarget first, second, larger, missing;
+TEST_F(RenderTargetTest, MultiOutputFramebufferDrawsIntoTheTargetsItWasLastGiven) {
+    RenderTarget first, second, third, larger, missing;
     ASSERT_TRUE(first.create(3, 2, TargetFormat::RGBA16F));
     ASSERT_TRUE(second.create(3, 2, TargetFormat::RGBA16F));
+    ASSERT_TRUE(third.create(3, 2, TargetFormat::RGBA8));
     ASSERT_TRUE(larger.create(4, 2, TargetFormat::RGBA16F));
-    DualOutputFramebuffer outputs;
-    EXPECT_FALSE(outputs.attach(first, second)) << "nothing to attach to before create";
+    MultiOutputFramebuffer outputs;
+    EXPECT_FALSE(outputs.attach({first, second})) << "nothing to attach to before create";
     ASSERT_TRUE(outputs.create());
     EXPECT_FALSE(outputs.create());
 
@@ -171,7 +172,7 @@ TEST_F(RenderTargetTest, DualOutputFramebufferDrawsIntoBothTargetsItWasLastGiven
         glClear(GL_COLOR_BUFFER_BIT);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     };
-    ASSERT_TRUE(outputs.attach(first, second));
+    ASSERT_TRUE(outputs.attach({first, second}));
     EXPECT_EQ(outputs.width(), 3);
     EXPECT_EQ(outputs.height(), 2);
     clearThrough(0.5f);
@@ -179,18 +180,30 @@ TEST_F(RenderTargetTest, DualOutputFramebufferDrawsIntoBothTargetsItWasLastGiven
     expectPixel(second, 2, 1, {0.5f, 0.5f, 0.5f, 1.0f});
 
     // Swapped, as a ping-pong pair's members are from frame to frame.
-    ASSERT_TRUE(outputs.attach(second, first));
+    ASSERT_TRUE(outputs.attach({second, first}));
     second.clear(0, 0, 0, 0);
     clearThrough(0.25f);
     expectPixel(second, 0, 0, {0.25f, 0.25f, 0.25f, 1.0f});
 
-    // Refused: targets of two sizes, or one that does not exist; nothing stays attached.
-    EXPECT_FALSE(outputs.attach(first, larger));
-    EXPECT_FALSE(outputs.attach(missing, second));
+    // Three of two formats; then two again, and the third is no longer drawn.
+    ASSERT_TRUE(outputs.attach({first, second, third}));
+    clearThrough(0.75f);
+    expectPixel(third, 1, 1, {0.75f, 0.75f, 0.75f, 1.0f});
+    ASSERT_TRUE(outputs.attach({first, second}));
+    clearThrough(0.5f);
+    expectPixel(second, 1, 1, {0.5f, 0.5f, 0.5f, 1.0f});
+    expectPixel(third, 1, 1, {0.75f, 0.75f, 0.75f, 1.0f});
+
+    // Refused: one target, too many, targets of two sizes, or one that does not exist; nothing
+    // stays attached.
+    EXPECT_FALSE(outputs.attach({first}));
+    EXPECT_FALSE(outputs.attach({first, second, third, first}));
+    EXPECT_FALSE(outputs.attach({first, larger}));
+    EXPECT_FALSE(outputs.attach({missing, second}));
     EXPECT_EQ(outputs.width(), 0);
     {
         ffglex::ScopedFBOBinding binding(outputs.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
-        for (const GLenum attachment : {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1}) {
+        for (const GLenum attachment : {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2}) {
             GLint type = -1;
             glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
                                                   &type);
@@ -204,7 +217,7 @@ TEST_F(RenderTargetTest, DualOutputFramebufferDrawsIntoBothTargetsItWasLastGiven
     EXPECT_FALSE(outputs.exists());
     EXPECT_FALSE(glIsFramebuffer(framebuffer));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    for (RenderTarget* target : {&first, &second, &larger}) target->release();
+    for (RenderTarget* target : {&first, &second, &third, &larger}) target->release();
 }
 
 using TargetPoolTest = GpuTest;
