@@ -1,12 +1,33 @@
 // The physics step, after physics_signal.glsl, a windowSignal( q ) that gives the signal's
-// central differences along x and y and its change since the last frame at q, and a
-// neighbourAt( q ) that gives the mask field's g and the last body velocity at q.
+// central differences along x and y and its change since the last frame at q, the same
+// windowSignalAt( texel ) at a field texel's centre, and a neighbourAt( q ) that gives the mask
+// field's g and the last body velocity at q.
 uniform float dt;
 uniform float warm;
 uniform float inertia;
 in vec2 uv;
 layout( location = 0 ) out vec4 physVOut;   // the next physVTex
 layout( location = 1 ) out vec4 physOut;    // the next physField
+
+// The Lucas-Kanade sums over the flow window.
+float Sxx = 0.0;
+float Sxy = 0.0;
+float Syy = 0.0;
+float Sxt = 0.0;
+float Syt = 0.0;
+
+// Adds the window sample i, j with its Gaussian weight, from the signal's differences there.
+void addWindowSample( int i, int j, vec3 s )
+{
+	vec2 g = s.xy / ( 2.0 * fieldTexel );   // spatial gradient, per uv unit
+	float t = s.z / dt;                      // temporal derivative, per second
+	float w = exp( -0.25 * float( i * i + j * j ) );
+	Sxx += g.x * g.x * w;
+	Sxy += g.x * g.y * w;
+	Syy += g.y * g.y * w;
+	Sxt += g.x * t * w;
+	Syt += g.y * t * w;
+}
 
 void main()
 {
@@ -17,28 +38,20 @@ void main()
 	vec4 Pp = texelFetch( physTex, p, 0 );
 	vec4 Vp = texelFetch( physVTex, p, 0 );
 
-	// Lucas-Kanade over a 5 x 5 window, samples 1.5 texels apart.
-	float Sxx = 0.0;
-	float Sxy = 0.0;
-	float Syy = 0.0;
-	float Sxt = 0.0;
-	float Syt = 0.0;
-	for( int j = -2; j <= 2; ++j )
-	{
+	// Lucas-Kanade over a 5 x 5 window, samples 1.5 texels apart: where both offsets are even
+	// the sample lies on a texel centre and the grid's texel is the sample, for about half a
+	// filtered read's cost; the others lie between texel centres. (Three loops rather than one
+	// with a test, which the compiler would not unroll.)
+	for( int j = -2; j <= 2; j += 2 )
+		for( int i = -2; i <= 2; i += 2 )
+			addWindowSample( i, j, windowSignalAt( p + ivec2( i, j ) * 3 / 2 ) );
+	for( int j = -2; j <= 2; j += 2 )
+		for( int i = -1; i <= 1; i += 2 )
+			addWindowSample( i, j, windowSignal( uv + vec2( float( i ), float( j ) ) * 1.5 * e ) );
+	for( int j = -1; j <= 1; j += 2 )
 		for( int i = -2; i <= 2; ++i )
-		{
-			vec2 q = uv + vec2( float( i ), float( j ) ) * 1.5 * e;
-			vec3 s = windowSignal( q );
-			vec2 g = s.xy / ( 2.0 * e );
-			float t = s.z / dt;
-			float w = exp( -0.25 * float( i * i + j * j ) );
-			Sxx += g.x * g.x * w;
-			Sxy += g.x * g.y * w;
-			Syy += g.y * g.y * w;
-			Sxt += g.x * t * w;
-			Syt += g.y * t * w;
-		}
-	}
+			addWindowSample( i, j, windowSignal( uv + vec2( float( i ), float( j ) ) * 1.5 * e ) );
+
 	// Tikhonov-regularised solve.
 	float tr = Sxx + Syy;
 	float lambda = 0.02 * tr + 0.001;

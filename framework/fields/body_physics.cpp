@@ -71,6 +71,7 @@ void BodyPhysics::run(const RenderTarget& maskField, float dt, float inertiaStre
             .set("fieldTexel", 1.0f / width, 1.0f / height)
             .set("signalMap", width / (width + 2.0f * padding), height / (height + 2.0f * padding),
                  padding / (width + 2.0f * padding), padding / (height + 2.0f * padding))
+            .set("signalPadding", kSignalPadding)
             .set("dt", dt)
             .set("warm", warmUp.uniform())
             .set("inertia", inertiaStrength)

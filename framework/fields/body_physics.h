@@ -20,9 +20,9 @@ public:
     static constexpr int kSignalPadding = 1;
 
     BodyPhysics();
-    // With other GLSL definitions of windowSignal( q ) and neighbourAt( q ) than the reads of the
-    // signal pass's grids (the tests give the direct form, which reads the fields at every
-    // sample).
+    // With other GLSL definitions of windowSignal( q ), windowSignalAt( texel ) and
+    // neighbourAt( q ) than the reads of the signal pass's grids (the tests give the direct
+    // form, which reads the fields at every sample).
     explicit BodyPhysics(std::string windowSignalText);
 
     // The signal and physics programs.

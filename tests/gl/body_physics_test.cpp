@@ -150,6 +150,10 @@ vec3 windowSignal( vec2 q )
 	             sig( q + vec2( 0.0, e.y ) ) - sig( q - vec2( 0.0, e.y ) ),
 	             sig( q ) - lastSignalOf( texture( physVTex, q ) ) );
 }
+vec3 windowSignalAt( ivec2 texel )
+{
+	return windowSignal( ( vec2( texel ) + 0.5 ) * fieldTexel );
+}
 vec3 neighbourAt( vec2 q )
 {
 	return vec3( texture( fieldTex, q ).g, texture( physTex, q ).rg );
