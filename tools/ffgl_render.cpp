@@ -11,7 +11,7 @@
 #include "player/host_driver.h"
 #include "player/host_gl.h"
 #include "player/image_io.h"
-#include "player/module.h"
+#include "player/loaded_plugin.h"
 #include "player/parameter_settings.h"
 #include "player/sequence_pattern.h"
 #include "progress.h"
@@ -38,7 +38,6 @@
 using namespace fx::player;
 using fx::tools::ContactSheet;
 using fx::tools::Instance;
-using fx::tools::LoadedPlugin;
 using fx::tools::RenderSession;
 using fx::tools::setProcessVariable;
 

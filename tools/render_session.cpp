@@ -27,22 +27,6 @@ void removeProcessVariable(const char* name) {
 #endif
 }
 
-bool LoadedPlugin::open(const std::string& path, std::string& error) {
-    module_ = PluginModule::load(path, error);
-    if (!module_) return false;
-    host_ = std::make_unique<FFGLHost>(*module_);
-    if (!host_->initialise()) {
-        error = "the plug-in refused to initialise";
-        return false;
-    }
-    initialised_ = true;
-    return true;
-}
-
-LoadedPlugin::~LoadedPlugin() {
-    if (initialised_) host_->deinitialise();
-}
-
 int driverSizeLimit() {
     GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);

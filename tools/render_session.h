@@ -1,4 +1,4 @@
-// What ffgl-render's renders and benchmarks share: a loaded module, one configured instance on
+// What ffgl-render's renders and benchmarks share: one configured instance on
 // a headless context with the source pictures uploaded, and the process environment the module
 // reads.
 #pragma once
@@ -11,7 +11,6 @@
 #include "player/host_driver.h"
 #include "player/host_gl.h"
 #include "player/image_io.h"
-#include "player/module.h"
 #include "player/parameter_settings.h"
 
 namespace fx::tools {
@@ -38,19 +37,6 @@ public:
 private:
     const player::FFGLHost& host_;
     FFInstanceID id_;
-};
-
-// A loaded, initialised module with its description; de-initialised when done.
-class LoadedPlugin {
-public:
-    bool open(const std::string& path, std::string& error);
-    ~LoadedPlugin();
-    const player::FFGLHost& host() const { return *host_; }
-
-private:
-    std::unique_ptr<player::PluginModule> module_;
-    std::unique_ptr<player::FFGLHost> host_;
-    bool initialised_ = false;
 };
 
 // A context with the source pictures uploaded, the host framebuffer bound and one configured

@@ -54,20 +54,16 @@ const PluginHost* PluginHost::get(std::string& error) {
     static std::string failure;
     static const PluginHost* shared = [&]() -> const PluginHost* {
         // Lives until the program ends: the plug-in's shared programs are keyed by this context.
-        static PluginHost host;
-        host.context_ = player::HeadlessGLContext::create(failure);
-        if (!host.context_) return nullptr;
-        host.module_ = player::PluginModule::load(FX_MODULE_PATH, failure);
-        if (!host.module_) return nullptr;
-        host.ffgl_ = std::make_unique<player::FFGLHost>(*host.module_);
-        if (!host.ffgl_->initialise()) {
-            failure = "the plug-in refused to initialise";
-            return nullptr;
-        }
-        std::optional<player::PluginDescription> description = host.ffgl_->describe(nullptr, failure);
+        // Never destroyed: the module's own statics are gone before a static destructor of
+        // this program would de-initialise it.
+        static PluginHost* const host = new PluginHost;
+        host->context_ = player::HeadlessGLContext::create(failure);
+        if (!host->context_) return nullptr;
+        if (!host->plugin_.open(FX_MODULE_PATH, failure)) return nullptr;
+        std::optional<player::PluginDescription> description = host->ffgl().describe(nullptr, failure);
         if (!description) return nullptr;
-        host.description_ = std::move(*description);
-        return &host;
+        host->description_ = std::move(*description);
+        return host;
     }();
     if (!shared) error = failure;
     return shared;

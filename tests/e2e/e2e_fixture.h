@@ -13,7 +13,7 @@
 #include "player/gl_context.h"
 #include "player/host_driver.h"
 #include "player/host_gl.h"
-#include "player/module.h"
+#include "player/loaded_plugin.h"
 #include "reference/poster_model.h"
 
 namespace fx::e2e {
@@ -52,14 +52,13 @@ public:
 
     // Other tests of the program make and drop contexts of their own.
     bool makeCurrent() const { return context_->makeCurrent(); }
-    const player::FFGLHost& ffgl() const { return *ffgl_; }
+    const player::FFGLHost& ffgl() const { return plugin_.host(); }
     const player::PluginDescription& description() const { return description_; }
 
 private:
     PluginHost() = default;
     std::unique_ptr<player::HeadlessGLContext> context_;
-    std::unique_ptr<player::PluginModule> module_;
-    std::unique_ptr<player::FFGLHost> ffgl_;
+    player::LoadedPlugin plugin_;
     player::PluginDescription description_;
 };
 

@@ -10,22 +10,15 @@ std::unique_ptr<StressHost> StressHost::load(const std::string& modulePath, std:
     std::unique_ptr<StressHost> host(new StressHost);
     host->context_ = player::HeadlessGLContext::create(error);
     if (!host->context_) return nullptr;
-    host->module_ = player::PluginModule::load(modulePath, error);
-    if (!host->module_) return nullptr;
-    auto ffgl = std::make_unique<player::FFGLHost>(*host->module_);
-    if (!ffgl->initialise()) {
-        error = "the plug-in refused to initialise";
-        return nullptr;
-    }
-    host->ffgl_ = std::move(ffgl);
-    std::optional<player::PluginDescription> description = host->ffgl_->describe(nullptr, error);
+    if (!host->plugin_.open(modulePath, error)) return nullptr;
+    std::optional<player::PluginDescription> description = host->ffgl().describe(nullptr, error);
     if (!description) return nullptr;
     host->description_ = std::move(*description);
     return host;
 }
 
 StressHost::~StressHost() {
-    if (ffgl_ && makeCurrent()) ffgl_->deinitialise();
+    if (context_) makeCurrent();
 }
 
 std::unique_ptr<HostSeat> HostSeat::create(int width, int height, std::string& error) {

@@ -10,7 +10,7 @@
 #include "player/gl_context.h"
 #include "player/host_driver.h"
 #include "player/host_gl.h"
-#include "player/module.h"
+#include "player/loaded_plugin.h"
 
 namespace fx::stress {
 
@@ -23,14 +23,13 @@ public:
     ~StressHost();
 
     bool makeCurrent() const { return context_->makeCurrent(); }
-    const player::FFGLHost& ffgl() const { return *ffgl_; }
+    const player::FFGLHost& ffgl() const { return plugin_.host(); }
     const player::PluginDescription& description() const { return description_; }
 
 private:
     StressHost() = default;
     std::unique_ptr<player::HeadlessGLContext> context_;
-    std::unique_ptr<player::PluginModule> module_;
-    std::unique_ptr<player::FFGLHost> ffgl_;
+    player::LoadedPlugin plugin_;  // after the context: it goes first
     player::PluginDescription description_;
 };
 
