@@ -28,7 +28,31 @@ void writePicture(GLuint texture, const Image& premultiplied) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+GLuint compileStage(GLenum stage, const char* text) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
 }  // namespace
+
+uint32_t linkHostProgram(const char* vertexText, const char* fragmentText) {
+    const GLuint vertex = compileStage(GL_VERTEX_SHADER, vertexText);
+    const GLuint fragment = compileStage(GL_FRAGMENT_SHADER, fragmentText);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked == GL_TRUE)
+        return program;
+    glDeleteProgram(program);
+    return 0;
+}
 
 std::unique_ptr<HostTexture> HostTexture::upload(const Image& premultiplied, int hardwareWidth, int hardwareHeight) {
     const int width = premultiplied.width, height = premultiplied.height;

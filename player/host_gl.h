@@ -28,6 +28,10 @@ private:
     FFGLTextureStruct description_;
 };
 
+// A program of the host's own, from a vertex and a fragment stage; 0, leaving nothing behind,
+// when it does not compile and link.
+uint32_t linkHostProgram(const char* vertexText, const char* fragmentText);
+
 // An FBO with an RGBA8 colour texture, the target of PROCESS_OPENGL.
 class HostFramebuffer {
 public:

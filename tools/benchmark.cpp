@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "demo_picture.h"
+#include "player/host_gl.h"
 #include "progress.h"
 #include "render_session.h"
 
@@ -322,13 +323,6 @@ const char* kPosterFragment =
     "    fragColor = vec4(mix(bands, vec3(0.0), edge), c.a);\n"
     "}\n";
 
-GLuint compile(GLenum stage, const char* text) {
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 }  // namespace
 
 std::unique_ptr<ReferencePass> ReferencePass::copy() { return create(kCopyFragment); }
@@ -336,20 +330,9 @@ std::unique_ptr<ReferencePass> ReferencePass::copy() { return create(kCopyFragme
 std::unique_ptr<ReferencePass> ReferencePass::poster() { return create(kPosterFragment); }
 
 std::unique_ptr<ReferencePass> ReferencePass::create(const char* fragmentText) {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertex);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentText);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        glDeleteProgram(program);
+    const GLuint program = player::linkHostProgram(kVertex, fragmentText);
+    if (program == 0)
         return nullptr;
-    }
     GLuint vertexArray = 0;
     glGenVertexArrays(1, &vertexArray);
     return std::unique_ptr<ReferencePass>(new ReferencePass(program, vertexArray));

@@ -13,25 +13,6 @@ using namespace fx::player;
 
 namespace {
 
-GLuint linkedProgram() {
-    auto compile = [](GLenum stage, const char* source) {
-        const GLuint shader = glCreateShader(stage);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    const GLuint vertex = compile(GL_VERTEX_SHADER, "#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n");
-    const GLuint fragment =
-        compile(GL_FRAGMENT_SHADER, "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    return program;
-}
-
 class HostContractCheck : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,7 +26,9 @@ protected:
         glGenVertexArrays(1, &vao_);
         glGenBuffers(1, &buffer_);
         glGenSamplers(1, &sampler_);
-        program_ = linkedProgram();
+        program_ = linkHostProgram("#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n",
+                                   "#version 410 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+        ASSERT_NE(program_, 0u);
     }
     void TearDown() override {
         glDeleteTextures(1, &texture_);
