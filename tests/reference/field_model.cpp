@@ -25,17 +25,6 @@ float roundToHalf(float v) {
     return std::ldexp(std::nearbyint(std::ldexp(mantissa, 11)), exponent - 11);
 }
 
-// Draws every texel of a width x height target at its centre uv.
-template <typename Shade>
-Image draw(int width, int height, Shade shade) {
-    Image out(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            out.at(x, y) = shade((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
-                                 (static_cast<float>(y) + 0.5f) / static_cast<float>(height), x, y);
-    return out;
-}
-
 // The four taps of a field texel: a 2 x 2 pattern a quarter texel from its centre.
 constexpr float kTaps[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}};
 
@@ -58,7 +47,7 @@ Image quantizeHalf(const Image& image) {
 Image maskPass(const InputTexture& input, int width, int height, int mode, float lumaKey) {
     const float texelU = 1.0f / static_cast<float>(width);
     const float texelV = 1.0f / static_cast<float>(height);
-    return draw(width, height, [&](float u, float v, int, int) {
+    return drawAtPixelCentres(width, height, [&](float u, float v, int, int) {
         float m = 0.0f;
         float l = 0.0f;
         for (int k = 0; k < 4; ++k) {
@@ -79,7 +68,7 @@ Image maskPass(const InputTexture& input, int width, int height, int mode, float
 Image blurPass(const Image& source, bool vertical) {
     const float stepU = vertical ? 0.0f : 1.0f / static_cast<float>(source.width);
     const float stepV = vertical ? 1.0f / static_cast<float>(source.height) : 0.0f;
-    return draw(source.width, source.height, [&](float u, float v, int x, int y) {
+    return drawAtPixelCentres(source.width, source.height, [&](float u, float v, int x, int y) {
         const auto tap = [&](float offset) { return sampleBilinear(source, u + offset * stepU, v + offset * stepV); };
         float small = 0.0f, smallWeights = 0.0f;
         for (int i = -4; i <= 4; ++i) {
@@ -122,7 +111,7 @@ Image fieldSmoothingPass(const Image& current, const Image& previous, float floo
 }
 
 Image edgeSmoothingPass(const Image& input, const Image& previous, float floor, bool warm) {
-    return draw(previous.width, previous.height, [&](float u, float v, int x, int y) {
+    return drawAtPixelCentres(previous.width, previous.height, [&](float u, float v, int x, int y) {
         const RGBA c = sampleBilinear(input, u, v);
         const RGBA& p = previous.at(x, y);
         const float k = clamp01(floor + fxSmoothstep(0.1f, 0.45f, std::fabs(c.a - p.a)));
@@ -139,7 +128,7 @@ Image edgeSmoothingPass(const Image& input, const Image& previous, float floor, 
 Image motionFieldPass(const InputTexture& input, const Image& previous, float sensitivity, float decay, bool warm) {
     const float texelU = 1.0f / static_cast<float>(previous.width);
     const float texelV = 1.0f / static_cast<float>(previous.height);
-    return draw(previous.width, previous.height, [&](float u, float v, int x, int y) {
+    return drawAtPixelCentres(previous.width, previous.height, [&](float u, float v, int x, int y) {
         float lc = 0.0f;
         for (int k = 0; k < 4; ++k) {
             const RGBA c = inputTap(input, u, v, k, texelU, texelV);
@@ -160,7 +149,7 @@ Image motionHistoryPass(const Image& current, const Image& previous, const Image
                         float decay, bool warm) {
     const float texelU = 1.0f / static_cast<float>(history.width);
     const float texelV = 1.0f / static_cast<float>(history.height);
-    return draw(history.width, history.height, [&](float u, float v, int x, int y) {
+    return drawAtPixelCentres(history.width, history.height, [&](float u, float v, int x, int y) {
         int changed = 0;
         for (int j = -1; j <= 1; ++j)
             for (int i = -1; i <= 1; ++i) {
@@ -179,7 +168,7 @@ Image motionHistoryPass(const Image& current, const Image& previous, const Image
 }
 
 Image inertiaLowPass(const Image& physField, float aspectYX) {
-    return draw(physField.width, physField.height, [&](float u, float v, int, int) {
+    return drawAtPixelCentres(physField.width, physField.height, [&](float u, float v, int, int) {
         float dx = 0.0f, dy = 0.0f;
         for (int k = 0; k < 9; ++k) {
             const float angle = 2.39996f * static_cast<float>(k);

@@ -96,17 +96,6 @@ private:
 
 uint8_t toUnorm8(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
 
-// Fragment centres of a width x height viewport, in 0..1.
-template <class Shade>
-Image drawFullScreen(int width, int height, Shade shade) {
-    Image out(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            out.at(x, y) = shade((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
-                                 (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
-    return out;
-}
-
 }  // namespace
 
 Image::Image(int w, int h, RGBA fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
@@ -138,7 +127,7 @@ RGBA sampleBilinear(const Image& texture, float s, float t) {
 
 Image renderPoster(const InputTexture& input, const PosterParams& params, int outWidth, int outHeight) {
     const PosterShader shader(input, params, outWidth, outHeight);
-    return drawFullScreen(outWidth, outHeight, [&](float u, float v) { return shader.shade(u, v); });
+    return drawAtPixelCentres(outWidth, outHeight, [&](float u, float v, int, int) { return shader.shade(u, v); });
 }
 
 Image renderPoster(const InputTexture& input, const PosterParams& params) {
@@ -146,7 +135,7 @@ Image renderPoster(const InputTexture& input, const PosterParams& params) {
 }
 
 Image stretchBilinear(const Image& image, int width, int height) {
-    return drawFullScreen(width, height, [&](float u, float v) { return sampleBilinear(image, u, v); });
+    return drawAtPixelCentres(width, height, [&](float u, float v, int, int) { return sampleBilinear(image, u, v); });
 }
 
 std::vector<uint8_t> toRGBA8(const Image& image) {

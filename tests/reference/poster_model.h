@@ -46,6 +46,18 @@ struct PosterParams {
     float mix = 1.0f;
 };
 
+// A full-screen pass over a width x height target as the model draws it: each pixel is
+// shade(u, v, x, y) at its centre's uv.
+template <typename Shade>
+Image drawAtPixelCentres(int width, int height, Shade shade) {
+    Image out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.at(x, y) = shade((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                                 (static_cast<float>(y) + 0.5f) / static_cast<float>(height), x, y);
+    return out;
+}
+
 // GL_LINEAR with clamp to edge at texture coordinate (s, t); texel centres at (i + 0.5) / size.
 RGBA sampleBilinear(const Image& texture, float s, float t);
 
