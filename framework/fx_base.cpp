@@ -198,21 +198,23 @@ void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& 
 }
 
 std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::MainPassInputs& in) {
-    // With the pre-filtered field the wrapper reads one texel per pixel: nothing to save.
-    if (!genericInertia || in.inertiaField != 0)
+    if (!genericInertia)
         return std::nullopt;
     const std::optional<fx::TiledPrograms> programs = ChooseTilePrograms();
     if (!programs)
         return std::nullopt;
+    if (in.inertiaField != 0)
+        return inertiaTiles.markForPrefiltered(fields.physics().inertiaField(), in.area(), GetQuad()) ? programs
+                                                                                                     : std::nullopt;
     // The disc is made round on screen with the resolution the main program gets; an empty one
     // leaves the disc's reach unknown.
     const FFGLViewportStruct& stored = GetViewport();
     const float resolutionX = static_cast<float>(in.destination != nullptr ? in.destination->width() : stored.width);
     const float resolutionY = static_cast<float>(in.destination != nullptr ? in.destination->height() : stored.height);
-    if (resolutionX <= 0.0f || resolutionY <= 0.0f ||
-        !inertiaTiles.mark(fields.physics().field(), in.area(), resolutionY / resolutionX, GetQuad()))
-        return std::nullopt;
-    return programs;
+    const bool marked = resolutionX > 0.0f && resolutionY > 0.0f &&
+                        inertiaTiles.markForDisc(fields.physics().field(), in.area(), resolutionY / resolutionX,
+                                                 GetQuad());
+    return marked ? programs : std::nullopt;
 }
 
 int FXBase::materialOption() const {

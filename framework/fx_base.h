@@ -38,8 +38,8 @@ protected:
     FFResult Render(ProcessOpenGLStruct* pGL) override;
     void Clean() override;
     ffglex::FFGLShader& ChooseFrameProgram() override;
-    // The programs that draw the main pass in tiles while the inertia's disc runs per pixel;
-    // none to draw the frame program over the full-screen quad.
+    // The programs that draw the main pass in tiles while the generic inertia acts; none to draw
+    // the frame program over the full-screen quad.
     virtual std::optional<fx::TiledPrograms> ChooseTilePrograms();
 
     // Effect hooks around the framework's passes; empty by default. The main-draw hooks run
@@ -59,8 +59,8 @@ private:
     void drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, const fx::Viewport& host,
                       fx::RenderTarget* destination);
     // The programs for a main pass drawn in tiles, with this frame's tiles marked; none when the
-    // pass draws the full-screen quad (the inertia's disc does not run per pixel, or the tile
-    // programs or marks are not to be had).
+    // pass draws the full-screen quad (the generic inertia does not act, or the tile programs or
+    // marks are not to be had).
     std::optional<fx::TiledPrograms> prepareInertiaTiles(const fx::MainPassInputs& in);
     // "Material" as an option index; a value that is not a number counts as "None".
     int materialOption() const;

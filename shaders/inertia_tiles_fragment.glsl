@@ -1,13 +1,13 @@
 #version 410 core
 // One texel per tile of the main pass: 1 where the generic inertia may move the picture. A tile
-// is still when every field texel that its pixels' low-pass discs can read (the disc, the
-// bilinear footprint of each tap and the clamp at the borders) lies in a still block; erring
-// towards "moving" only costs time.
+// is still when every field texel that its pixels' reads of the displacement can reach (the
+// low-pass disc, or none for the pre-filtered field, the bilinear footprint of each tap and the
+// clamp at the borders) lies in a still block; erring towards "moving" only costs time.
 uniform sampler2D blockTex;  // r: 1 for a block of field texels that holds a moving one
 uniform int blockTexels;     // a block's side in field texels
-uniform vec2 fieldSize;      // the physics field's size in texels
+uniform vec2 fieldSize;      // the displacement field's size in texels
 uniform vec2 tileUV;         // one tile's size in picture uv
-uniform vec2 reachUV;        // the disc's radius in picture uv
+uniform vec2 reachUV;        // how far from its pixel a read lands, in picture uv
 out vec4 fragColor;
 
 void main()

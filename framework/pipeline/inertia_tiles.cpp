@@ -26,12 +26,22 @@ bool InertiaTiles::buildProgram() {
            buildFrameworkProgram(markProgram, shaders::inertia_tiles_fragment);
 }
 
-bool InertiaTiles::mark(const RenderTarget& physField, const Viewport& area, float aspectYX,
-                        ffglex::FFGLScreenQuad& quad) {
-    if (!blockProgram.IsReady() || !markProgram.IsReady() || !pointsReachTile || !physField.exists() ||
+bool InertiaTiles::markForDisc(const RenderTarget& physField, const Viewport& area, float aspectYX,
+                               ffglex::FFGLScreenQuad& quad) {
+    return mark(physField, false, kDiscRadius * aspectYX, kDiscRadius, area, quad);
+}
+
+bool InertiaTiles::markForPrefiltered(const RenderTarget& inertiaField, const Viewport& area,
+                                      ffglex::FFGLScreenQuad& quad) {
+    return mark(inertiaField, true, 0.0f, 0.0f, area, quad);
+}
+
+bool InertiaTiles::mark(const RenderTarget& field, bool displacementInRG, float reachU, float reachV,
+                        const Viewport& area, ffglex::FFGLScreenQuad& quad) {
+    if (!blockProgram.IsReady() || !markProgram.IsReady() || !pointsReachTile || !field.exists() ||
         area.width < kTilePixels || area.height < kTilePixels)
         return false;
-    if (!blocks.ensure(blocksFor(physField.width()), blocksFor(physField.height()), TargetFormat::RGBA8) ||
+    if (!blocks.ensure(blocksFor(field.width()), blocksFor(field.height()), TargetFormat::RGBA8) ||
         !marks.ensure(tilesFor(area.width), tilesFor(area.height), TargetFormat::RGBA8))
         return false;
     if (emptyVertexArray == 0)
@@ -41,16 +51,17 @@ bool InertiaTiles::mark(const RenderTarget& physField, const Viewport& area, flo
 
     const ScopedViewport viewport(0, 0, marks.width(), marks.height());
     FieldPass(blockProgram, blocks)
-        .texture(0, "physTex", physField.texture())
+        .texture(0, "displacementTex", field.texture())
+        .set("displacementInRG", displacementInRG ? 1 : 0)
         .set("blockTexels", kBlockTexels)
         .draw(quad);
     FieldPass(markProgram, marks)
         .texture(0, "blockTex", blocks.texture())
         .set("blockTexels", kBlockTexels)
-        .set("fieldSize", static_cast<float>(physField.width()), static_cast<float>(physField.height()))
+        .set("fieldSize", static_cast<float>(field.width()), static_cast<float>(field.height()))
         .set("tileUV", static_cast<float>(kTilePixels) / static_cast<float>(area.width),
              static_cast<float>(kTilePixels) / static_cast<float>(area.height))
-        .set("reachUV", kDiscRadius * aspectYX, kDiscRadius)
+        .set("reachUV", reachU, reachV)
         .draw(quad);
     return true;
 }

@@ -1,8 +1,8 @@
 // The main pass cut into square tiles so that only the tiles where the generic inertia can move
-// the picture pay for its low-pass disc: two small passes mark those tiles from the physics
-// field (blocks of field texels first, then the tiles from the blocks they reach), then the main
-// pass draws the moving tiles with the inertia block and the still ones without it. The marks
-// stay on the GPU; the tile draws read them in their vertex stage.
+// the picture pay for reading its displacement: two small passes mark those tiles from the field
+// the main program reads (blocks of field texels first, then the tiles from the blocks they
+// reach), then the main pass draws the moving tiles with the inertia block and the still ones
+// without it. The marks stay on the GPU; the tile draws read them in their vertex stage.
 #pragma once
 
 #include "ffgl/ex/screen_quad.h"
@@ -22,11 +22,14 @@ public:
 
     bool buildProgram();
 
-    // Marks the tiles of a draw of `area`'s size from the current physics field; `aspectYX` is
-    // the resolution.y / resolution.x that the main program's disc uses. False when the marks
-    // cannot be made, or the area is smaller than a tile, or the driver's points do not reach a
-    // tile's size: the frame draws the full-screen quad instead.
-    bool mark(const RenderTarget& physField, const Viewport& area, float aspectYX, ffglex::FFGLScreenQuad& quad);
+    // Marks the tiles of a draw of `area`'s size for a main program that runs the low-pass disc
+    // over the physics field per pixel; `aspectYX` is the resolution.y / resolution.x that its
+    // disc uses. False when the marks cannot be made, or the area is smaller than a tile, or the
+    // driver's points do not reach a tile's size: the frame draws the full-screen quad instead.
+    bool markForDisc(const RenderTarget& physField, const Viewport& area, float aspectYX,
+                     ffglex::FFGLScreenQuad& quad);
+    // The same for a main program that reads the pre-filtered inertia field once at its pixel.
+    bool markForPrefiltered(const RenderTarget& inertiaField, const Viewport& area, ffglex::FFGLScreenQuad& quad);
 
     // Draws the moving or the still tiles with the bound program, which has the tile vertex
     // stage and the frame's uniforms. The still tiles go first: a moving tile at the view's far
@@ -39,6 +42,11 @@ public:
     void release();
 
 private:
+    // `displacementInRG`: where `field` holds the displacement (else in ba); `reachU`, `reachV`:
+    // how far from its pixel a read of it lands, in picture uv.
+    bool mark(const RenderTarget& field, bool displacementInRG, float reachU, float reachV, const Viewport& area,
+              ffglex::FFGLScreenQuad& quad);
+
     ffglex::FFGLShader blockProgram;
     ffglex::FFGLShader markProgram;
     RenderTarget blocks;  // one texel per block of field texels

@@ -125,27 +125,31 @@ TEST_F(MainProgramVariantsTest, EveryCombinationOfBlocksDrawsWhatTheGeneralProgr
 }
 
 TEST_F(MainProgramVariantsTest, TilesDrawWhatTheQuadDrawsWhileTheInertiaMovesPartOfThePicture) {
-    // 4 x 3 tiles, the last column and row cut by the edge of a viewport that sits inside a
-    // larger framebuffer.
-    const FFGLViewportStruct view{0, 0, 240, 136};
-    EffectHost host(movingDisc(0, view.width, view.height), 6);
     struct Case {
         const char* what;
         float studio3D, renderScale;
+        FFGLViewportStruct view;
+        int frames;  // the inertia moves the picture from the third on
     };
-    const Case cases[] = {{"straight into the host's framebuffer", 0.0f, 0.0f},
-                          {"Studio_3D on, at half scale into the render-scale target", 0.8f, 3.0f}};
+    // 4 x 3 tiles, the last column and row cut by the edge of a viewport that sits inside a
+    // larger framebuffer; then just above the size where the main program reads the pre-filtered
+    // inertia field instead of running the disc per pixel.
+    const FFGLViewportStruct small{0, 0, 240, 136};
+    const Case cases[] = {{"straight into the host's framebuffer", 0.0f, 0.0f, small, 8},
+                          {"Studio_3D on, at half scale into the render-scale target", 0.8f, 3.0f, small, 8},
+                          {"a large output, from the pre-filtered field", 0.0f, 0.0f, {0, 0, 2800, 1430}, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        EffectHost host(movingDisc(0, c.view.width, c.view.height), 6);
         ProgramChoice tiled(false), quad(true), noInertia(true);
         for (ProgramChoice* effect : {&tiled, &quad, &noInertia}) {
             setParam(*effect, "Inertia", effect == &noInertia ? 0.0f : 2.0f);
             setParam(*effect, "Studio_3D", c.studio3D);
             setParam(*effect, "Render_Scale", c.renderScale);
-            ASSERT_EQ(effect->StartGL(view), FF_SUCCESS);
+            ASSERT_EQ(effect->StartGL(c.view), FF_SUCCESS);
         }
         int framesMoved = 0;
-        for (int frame = 0; frame < 8; ++frame) {
+        for (int frame = 0; frame < c.frames; ++frame) {
             const player::Image expected = drawFrame(host, quad, frame);
             EXPECT_EQ(drawFrame(host, tiled, frame).rgba, expected.rgba) << "frame " << frame;
             EXPECT_EQ(tiled.mainDraws, 2) << "frame " << frame << " was not drawn in tiles";
