@@ -1,20 +1,13 @@
 // The headless context is a real GL 4.1 core context, and two of them share nothing.
 #include <GL/glew.h>
 
-#include "player/gl_context.h"
+#include "gpu_gl_fixture.h"
 
 #include <gtest/gtest.h>
 
-using fx::player::HeadlessGLContext;
-
 namespace {
 
-std::unique_ptr<HeadlessGLContext> makeContext() {
-    std::string error;
-    std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create(error);
-    EXPECT_NE(context, nullptr) << "no headless GL context: " << error;
-    return context;
-}
+using fx::gputest::makeContext;
 
 TEST(GLContext, IsOpenGL41Core) {
     const auto context = makeContext();

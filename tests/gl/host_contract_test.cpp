@@ -1,7 +1,7 @@
 // The host-contract check finds each kind of state a plug-in could leave behind, and only that.
 #include <GL/glew.h>
 
-#include "player/gl_context.h"
+#include "gpu_gl_fixture.h"
 #include "player/host_contract.h"
 #include "player/host_gl.h"
 
@@ -13,12 +13,11 @@ using namespace fx::player;
 
 namespace {
 
-class HostContractCheck : public ::testing::Test {
+class HostContractCheck : public fx::gputest::GpuTest {
 protected:
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(GpuTest::SetUp());
         std::string error;
-        context_ = HeadlessGLContext::create(error);
-        ASSERT_NE(context_, nullptr) << "no headless GL context: " << error;
         framebuffer_ = HostFramebuffer::create(32, 24, error);
         ASSERT_NE(framebuffer_, nullptr) << error;
         framebuffer_->bind();
@@ -39,7 +38,6 @@ protected:
     }
     HostContract contract() const { return HostContract(framebuffer_->id(), framebuffer_->viewport()); }
 
-    std::unique_ptr<HeadlessGLContext> context_;
     std::unique_ptr<HostFramebuffer> framebuffer_;
     GLuint texture_ = 0, vao_ = 0, buffer_ = 0, sampler_ = 0, program_ = 0;
 };

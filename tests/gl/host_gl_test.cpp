@@ -2,7 +2,7 @@
 // top of the GL image (its last row in memory).
 #include <GL/glew.h>
 
-#include "player/gl_context.h"
+#include "gpu_gl_fixture.h"
 #include "player/host_gl.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +11,7 @@ using namespace fx::player;
 
 namespace {
 
-class HostGL : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string error;
-        context_ = HeadlessGLContext::create(error);
-        ASSERT_NE(context_, nullptr) << "no headless GL context: " << error;
-    }
-    std::unique_ptr<HeadlessGLContext> context_;
-};
+using HostGL = fx::gputest::GpuTest;
 
 // 2 x 3 picture: each row one colour, top row red.
 Image rowsPicture() {
