@@ -1,27 +1,51 @@
 #version 410 core
-// One texel per tile of the main pass: 1 where the generic inertia may move the picture. A tile
-// is still when every field texel that its pixels' reads of the displacement can reach (the
-// low-pass disc, or none for the pre-filtered field, the bilinear footprint of each tap and the
-// clamp at the borders) lies in a still block; erring towards "moving" only costs time.
-uniform sampler2D blockTex;  // r: 1 for a block of field texels that holds a moving one
+// One texel per tile of the main pass: 1 where the generic inertia may move the picture. The
+// wrapper's low-passed displacement at a pixel is a weighted mean of its taps' bilinear reads, so
+// its length is at most the same mean of the largest displacement each tap can read over the
+// tile (its bilinear footprint, the clamp at the borders, one texel more on each side, rounded
+// out to blocks). A tile is still when that bound stays below where the wrapper's fade-in starts
+// (0.0015, with room for the filtering's rounding): its displacement is then exactly 0. Erring
+// towards "moving" only costs time.
+uniform sampler2D blockTex;  // r: the largest displacement length in a block of field texels
 uniform int blockTexels;     // a block's side in field texels
 uniform vec2 fieldSize;      // the displacement field's size in texels
 uniform vec2 tileUV;         // one tile's size in picture uv
-uniform vec2 reachUV;        // how far from its pixel a read lands, in picture uv
+uniform int taps;            // 9: the wrapper's disc over the physics field; 1: one read at the pixel
+uniform float aspectYX;      // the resolution.y / resolution.x that makes the disc round
 out vec4 fragColor;
+
+const float kStill = 0.0015 * 0.9;
+
+// The largest displacement that a read anywhere in [lo, hi] (picture uv) can meet.
+float largestWithin( vec2 lo, vec2 hi )
+{
+	ivec2 size = ivec2( fieldSize );
+	ivec2 first = clamp( ivec2( floor( clamp( lo, 0.0, 1.0 ) * fieldSize - 0.5 ) ) - 1, ivec2( 0 ), size - 1 );
+	ivec2 last = clamp( ivec2( floor( clamp( hi, 0.0, 1.0 ) * fieldSize - 0.5 ) ) + 2, ivec2( 0 ), size - 1 );
+	first /= blockTexels;
+	last /= blockTexels;
+	float largest = 0.0;
+	for( int y = first.y; y <= last.y; ++y )
+		for( int x = first.x; x <= last.x; ++x )
+			largest = max( largest, texelFetch( blockTex, ivec2( x, y ), 0 ).r );
+	return largest;
+}
 
 void main()
 {
-	ivec2 size = ivec2( fieldSize );
-	vec2 tile = floor( gl_FragCoord.xy );
-	vec2 lo = clamp( tile * tileUV - reachUV, 0.0, 1.0 ) * fieldSize - 0.5;
-	vec2 hi = clamp( ( tile + 1.0 ) * tileUV + reachUV, 0.0, 1.0 ) * fieldSize - 0.5;
-	// One texel more on each side than the footprint needs, then the blocks holding them.
-	ivec2 first = clamp( ivec2( floor( lo ) ) - 1, ivec2( 0 ), size - 1 ) / blockTexels;
-	ivec2 last = clamp( ivec2( floor( hi ) ) + 2, ivec2( 0 ), size - 1 ) / blockTexels;
-	float moving = 0.0;
-	for( int y = first.y; y <= last.y; ++y )
-		for( int x = first.x; x <= last.x; ++x )
-			moving = max( moving, texelFetch( blockTex, ivec2( x, y ), 0 ).r );
-	fragColor = vec4( moving );
+	vec2 lo = floor( gl_FragCoord.xy ) * tileUV;
+	vec2 hi = lo + tileUV;
+	// The wrapper's taps: golden-angle disc of radius 0.04 picture heights, the centre counted twice.
+	float bound = 0.0;
+	float weights = 0.0;
+	for( int k = 0; k < taps; ++k )
+	{
+		float ang = 2.39996 * float( k );
+		float rr = k == 0 ? 0.0 : 0.04 * sqrt( float( k ) / 8.0 );
+		vec2 o = vec2( cos( ang ) * rr * aspectYX, sin( ang ) * rr );
+		float w = k == 0 ? 2.0 : 1.0;
+		bound += w * largestWithin( lo + o, hi + o );
+		weights += w;
+	}
+	fragColor = vec4( bound / weights < kStill ? 0.0 : 1.0 );
 }

@@ -10,8 +10,9 @@ namespace fx {
 
 namespace {
 
-// The wrapper's disc radius, in picture heights.
-constexpr float kDiscRadius = 0.04f;
+// The wrapper's taps: its low-pass disc, or the single read of the pre-filtered field.
+constexpr int kDiscTaps = 9;
+constexpr int kPrefilteredTaps = 1;
 
 int tilesFor(int pixels) { return (pixels + InertiaTiles::kTilePixels - 1) / InertiaTiles::kTilePixels; }
 int blocksFor(int texels) { return (texels + InertiaTiles::kBlockTexels - 1) / InertiaTiles::kBlockTexels; }
@@ -28,20 +29,20 @@ bool InertiaTiles::buildProgram() {
 
 bool InertiaTiles::markForDisc(const RenderTarget& physField, const Viewport& area, float aspectYX,
                                ffglex::FFGLScreenQuad& quad) {
-    return mark(physField, false, kDiscRadius * aspectYX, kDiscRadius, area, quad);
+    return mark(physField, false, kDiscTaps, aspectYX, area, quad);
 }
 
 bool InertiaTiles::markForPrefiltered(const RenderTarget& inertiaField, const Viewport& area,
                                       ffglex::FFGLScreenQuad& quad) {
-    return mark(inertiaField, true, 0.0f, 0.0f, area, quad);
+    return mark(inertiaField, true, kPrefilteredTaps, 1.0f, area, quad);
 }
 
-bool InertiaTiles::mark(const RenderTarget& field, bool displacementInRG, float reachU, float reachV,
+bool InertiaTiles::mark(const RenderTarget& field, bool displacementInRG, int taps, float aspectYX,
                         const Viewport& area, ffglex::FFGLScreenQuad& quad) {
     if (!blockProgram.IsReady() || !markProgram.IsReady() || !pointsReachTile || !field.exists() ||
         area.width < kTilePixels || area.height < kTilePixels)
         return false;
-    if (!blocks.ensure(blocksFor(field.width()), blocksFor(field.height()), TargetFormat::RGBA8) ||
+    if (!blocks.ensure(blocksFor(field.width()), blocksFor(field.height()), TargetFormat::RGBA32F) ||
         !marks.ensure(tilesFor(area.width), tilesFor(area.height), TargetFormat::RGBA8))
         return false;
     if (emptyVertexArray == 0)
@@ -61,7 +62,8 @@ bool InertiaTiles::mark(const RenderTarget& field, bool displacementInRG, float 
         .set("fieldSize", static_cast<float>(field.width()), static_cast<float>(field.height()))
         .set("tileUV", static_cast<float>(kTilePixels) / static_cast<float>(area.width),
              static_cast<float>(kTilePixels) / static_cast<float>(area.height))
-        .set("reachUV", reachU, reachV)
+        .set("taps", taps)
+        .set("aspectYX", aspectYX)
         .draw(quad);
     return true;
 }

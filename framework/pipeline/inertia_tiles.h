@@ -1,8 +1,9 @@
 // The main pass cut into square tiles so that only the tiles where the generic inertia can move
 // the picture pay for reading its displacement: two small passes mark those tiles from the field
-// the main program reads (blocks of field texels first, then the tiles from the blocks they
-// reach), then the main pass draws the moving tiles with the inertia block and the still ones
-// without it. The marks stay on the GPU; the tile draws read them in their vertex stage.
+// the main program reads (the largest displacement in each block of field texels first, then
+// each tile from the blocks its pixels' reads can meet), then the main pass draws the moving
+// tiles with the inertia block and the still ones without it. The marks stay on the GPU; the
+// tile draws read them in their vertex stage.
 #pragma once
 
 #include "ffgl/ex/screen_quad.h"
@@ -17,7 +18,7 @@ public:
     static constexpr int kTilePixels = 64;
     // The texture unit of the marks in the tile draws; the main pass binds nothing else there.
     static constexpr GLuint kUnit = 7;
-    // A block's side in physics field texels: a tile's footprint rounds outwards to blocks.
+    // A block's side in field texels: a tile's footprint rounds outwards to blocks.
     static constexpr int kBlockTexels = 4;
 
     bool buildProgram();
@@ -42,14 +43,14 @@ public:
     void release();
 
 private:
-    // `displacementInRG`: where `field` holds the displacement (else in ba); `reachU`, `reachV`:
-    // how far from its pixel a read of it lands, in picture uv.
-    bool mark(const RenderTarget& field, bool displacementInRG, float reachU, float reachV, const Viewport& area,
+    // `displacementInRG`: where `field` holds the displacement (else in ba); `taps`: how many of
+    // the wrapper's disc taps read it, made round with `aspectYX`.
+    bool mark(const RenderTarget& field, bool displacementInRG, int taps, float aspectYX, const Viewport& area,
               ffglex::FFGLScreenQuad& quad);
 
     ffglex::FFGLShader blockProgram;
     ffglex::FFGLShader markProgram;
-    RenderTarget blocks;  // one texel per block of field texels
+    RenderTarget blocks;  // one texel per block of field texels: its largest displacement length
     RenderTarget marks;   // one texel per tile
     GLuint emptyVertexArray = 0;  // the tile draws make their vertices from their index
     bool pointsReachTile = false;  // the driver draws points a tile wide
