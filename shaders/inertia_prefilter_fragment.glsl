@@ -1,4 +1,4 @@
-#version 410 core
+// The generic inertia's disc averaged once per field texel (after inertia_disc.glsl).
 uniform sampler2D physTex;   // ba spring displacement
 uniform float aspYX;         // viewport height / width
 in vec2 uv;
@@ -6,14 +6,11 @@ out vec4 fragColor;
 
 void main()
 {
-	// Golden-angle disc of radius 0.04 picture heights, round on screen.
 	vec2 Dm = vec2( 0.0 );
-	for( int k = 0; k < 9; ++k )
+	for( int k = 0; k < kInertiaDiscTaps; ++k )
 	{
-		float ak = 2.39996 * float( k );
-		float rk = k == 0 ? 0.0 : 0.04 * sqrt( float( k ) / 8.0 );
-		vec2 o = vec2( cos( ak ) * rk * aspYX, sin( ak ) * rk );
-		Dm += ( k == 0 ? 2.0 : 1.0 ) * texture( physTex, clamp( uv + o, 0.0, 1.0 ) ).ba;
+		vec2 o = inertiaDiscOffset( k, vec2( 1.0, aspYX ) );
+		Dm += inertiaDiscWeight( k ) * texture( physTex, clamp( uv + o, 0.0, 1.0 ) ).ba;
 	}
 	fragColor = vec4( Dm / 10.0, 0.0, 1.0 );
 }

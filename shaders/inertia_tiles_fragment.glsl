@@ -1,11 +1,10 @@
-#version 410 core
 // One texel per tile of the main pass: 1 where the generic inertia may move the picture. The
 // wrapper's low-passed displacement at a pixel is a weighted mean of its taps' bilinear reads, so
 // its length is at most the same mean of the largest displacement each tap can read over the
 // tile (its bilinear footprint, the clamp at the borders, one texel more on each side, rounded
 // out to blocks). A tile is still when that bound stays below where the wrapper's fade-in starts
 // (0.0015, with room for the filtering's rounding): its displacement is then exactly 0. Erring
-// towards "moving" only costs time.
+// towards "moving" only costs time. (After inertia_disc.glsl.)
 uniform sampler2D blockTex;  // r: the largest displacement length in a block of field texels
 uniform int blockTexels;     // a block's side in field texels
 uniform vec2 fieldSize;      // the displacement field's size in texels
@@ -35,15 +34,12 @@ void main()
 {
 	vec2 lo = floor( gl_FragCoord.xy ) * tileUV;
 	vec2 hi = lo + tileUV;
-	// The wrapper's taps: golden-angle disc of radius 0.04 picture heights, the centre counted twice.
 	float bound = 0.0;
 	float weights = 0.0;
 	for( int k = 0; k < taps; ++k )
 	{
-		float ang = 2.39996 * float( k );
-		float rr = k == 0 ? 0.0 : 0.04 * sqrt( float( k ) / 8.0 );
-		vec2 o = vec2( cos( ang ) * rr * aspectYX, sin( ang ) * rr );
-		float w = k == 0 ? 2.0 : 1.0;
+		vec2 o = inertiaDiscOffset( k, vec2( 1.0, aspectYX ) );
+		float w = inertiaDiscWeight( k );
 		bound += w * largestWithin( lo + o, hi + o );
 		weights += w;
 	}

@@ -15,16 +15,12 @@ void main()
 			Dm = texture( inertiaField, clamp( uv0, 0.0, 1.0 ) ).rg;
 		else
 		{
-			// Golden-angle disc of radius 0.04 picture heights, round on screen.
 			vec2 sum = vec2( 0.0 );
 			float wsum = 0.0;
-			for( int k = 0; k < 9; ++k )
+			for( int k = 0; k < kInertiaDiscTaps; ++k )
 			{
-				float ang = 2.39996 * float( k );
-				float rr = k == 0 ? 0.0 : 0.04 * sqrt( float( k ) / 8.0 );
-				vec2 o = vec2( cos( ang ) * rr * resolution.y / resolution.x, sin( ang ) * rr );
-				float w = k == 0 ? 2.0 : 1.0;
-				sum += w * inertiaD( uv0 + o );
+				float w = inertiaDiscWeight( k );
+				sum += w * inertiaD( uv0 + inertiaDiscOffset( k, resolution ) );
 				wsum += w;
 			}
 			Dm = sum / wsum;

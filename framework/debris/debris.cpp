@@ -16,7 +16,7 @@ int tilesFor(int pixels) { return (pixels + kBinTile - 1) / kBinTile; }
 
 // pieceShape: a constant, or the material's shape uniform.
 bool buildWithShape(ffglex::FFGLShader& program, const std::string& shape, const DebrisPrograms::Pieces& pieces) {
-    const std::string header = "#version 410 core\n#define pieceShape " + shape + "\n";
+    const std::string header = std::string(kGlslVersionLine) + "#define pieceShape " + shape + "\n";
     DebrisPrograms::Pieces parts{header};
     parts.insert(parts.end(), pieces.begin(), pieces.end());
     return buildFrameworkProgram(program, parts);

@@ -18,7 +18,8 @@ bool BodyPhysics::buildPrograms() {
 }
 
 bool BodyPhysics::buildInertiaProgram() {
-    return buildFrameworkProgram(inertiaProgram, shaders::inertia_prefilter_fragment);
+    return buildFrameworkProgram(inertiaProgram,
+                                 {kGlslVersionLine, shaders::inertia_disc, shaders::inertia_prefilter_fragment});
 }
 
 bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {

@@ -10,6 +10,9 @@
 
 namespace fx {
 
+// The first line of a framework program that is made of pieces none of which starts with it.
+constexpr std::string_view kGlslVersionLine = "#version 410 core\n";
+
 inline bool buildFrameworkProgram(ffglex::FFGLShader& program, std::string_view fragmentText) {
     return program.Compile(std::string(shaders::framework_vertex), std::string(fragmentText));
 }

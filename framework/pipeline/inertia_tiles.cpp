@@ -24,7 +24,7 @@ bool InertiaTiles::buildProgram() {
     glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointSizes);
     pointsReachTile = pointSizes[1] >= static_cast<GLfloat>(kTilePixels);
     return buildFrameworkProgram(blockProgram, shaders::inertia_blocks_fragment) &&
-           buildFrameworkProgram(markProgram, shaders::inertia_tiles_fragment);
+           buildFrameworkProgram(markProgram, {kGlslVersionLine, shaders::inertia_disc, shaders::inertia_tiles_fragment});
 }
 
 bool InertiaTiles::markForDisc(const RenderTarget& physField, const Viewport& area, float aspectYX,

@@ -115,7 +115,7 @@ TEST(ProgramAssembly, GuardsTheBodyButNotTheFixedHead) {
     EXPECT_EQ(body.compare(0, library.size(), library), 0);
 
     const std::string tail = "\nvoid fxMainKyv()\n{\n\tfragColor = vec4(fxPow(fxUV.x, 2.0));\n}\n" +
-                             rewriteSafeMath(shaders::main_wrapper);
+                             rewriteSafeMath(shaders::inertia_disc) + rewriteSafeMath(shaders::main_wrapper);
     EXPECT_EQ(body.substr(library.size()), tail);
     // A tiled draw interpolates differently from the full-screen quad: nothing may read i_uv.
     EXPECT_EQ(program.find("i_uv"), std::string::npos);
