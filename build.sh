@@ -42,9 +42,9 @@ WINE_SOAK_FRAMES=1500
 DEMO_OUT=out/demo
 COMPARE_INPUT=build/windows/compare/input  # a PNG sequence made by the Linux build
 
-# Software GL held to 4.1 core, for the tests and for every run of a module.
+# Software GL held to 4.1 core, for the tests and for every run of a module: llvmpipe unless
+# GALLIUM_DRIVER names another (softpipe gives 4.1 core too under these overrides).
 export MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410 LIBGL_ALWAYS_SOFTWARE=1
-unset GALLIUM_DRIVER  # softpipe stops at GL 3.3
 
 step() {
   printf '\n==> [%4ds] %s\n' "$SECONDS" "$*"

@@ -9,12 +9,12 @@
 namespace fx::player {
 namespace {
 
-// Held to GL 4.1 on the software renderer; softpipe (picked by GALLIUM_DRIVER) stops at 3.3.
+// Held to GL 4.1 on the software renderer: llvmpipe, or the one GALLIUM_DRIVER names
+// (softpipe gives 4.1 core too under these overrides).
 void holdMesaToGL41() {
     setenv("MESA_GL_VERSION_OVERRIDE", "4.1", 0);
     setenv("MESA_GLSL_VERSION_OVERRIDE", "410", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    unsetenv("GALLIUM_DRIVER");
 }
 
 std::string eglFailure(const char* step) {
