@@ -73,12 +73,15 @@ vec2 vor( vec2 q )
 	}
 	return vec2( nearest, second );
 }
-// Lit, then mixed back with the source o read at uv; the output keeps the source's alpha at Mix 0.
+// Lit, then mixed back with the source; o is the source read at uv. Where the framework
+// displaced uv to make the poster ride the body, Mix brings back the source where the pixel is,
+// not the displaced one. The output keeps that source's alpha at Mix 0.
 vec4 finishOver( vec3 col, float alpha, vec2 uv, vec4 o )
 {
-	vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3( 0.0 );
+	vec4 dry = Mix < 1.0 && fxUV != fxUV0 ? srcPM( fxUV0 / maxUV ) : o;
+	vec3 orig = dry.a > 1e-4 ? dry.rgb / dry.a : vec3( 0.0 );
 	vec3 c = mix( orig, clamp( vol3D( clamp( col, 0.0, 1.0 ), uv, Volume_3D ), 0.0, 1.0 ), Mix );
-	float aa = mix( o.a, clamp( alpha, 0.0, 1.0 ), Mix );
+	float aa = mix( dry.a, clamp( alpha, 0.0, 1.0 ), Mix );
 	return safePM( vec4( c * aa, aa ) );
 }
 vec4 finish( vec3 col, float alpha, vec2 uv ) { return finishOver( col, alpha, uv, srcPM( uv ) ); }

@@ -178,5 +178,54 @@ TEST_F(Performer, InertiaLagsBehindAStartAndSettlesAfterAStop) {
     EXPECT_GT(largestOvershoot, 1.0f) << "pixels the poster swings past the stop";
 }
 
+// Mix is a dry/wet control: while the inertia displaces the poster, Mix 0 gives the source as
+// it is and Mix 0.5 lays the displaced poster over it at half strength. A disc starts, runs and
+// stops over a dark ramp, which the luma key leaves out; an instance with Inertia 0 shows that
+// the poster did move.
+TEST_F(Performer, MixZeroGivesTheUndisplacedSourceWhileTheBodyMoves) {
+    constexpr int kWidth = 96, kHeight = 32;
+    struct Twin {
+        float mix, inertia;
+        std::unique_ptr<EffectInstance> instance;
+    };
+    Twin twins[] = {{0.0f, 2.0f, nullptr}, {0.5f, 2.0f, nullptr}, {1.0f, 2.0f, nullptr}, {1.0f, 0.0f, nullptr}};
+    for (Twin& twin : twins) {
+        twin.instance = EffectInstance::create(*plugin, kWidth, kHeight);
+        ASSERT_NE(twin.instance, nullptr);
+        twin.instance->setOption("Scope", "Person");
+        twin.instance->setOption("Mask_Source", "Luma Key");
+        twin.instance->set("Edge_Smooth", 0.0f);
+        twin.instance->set("Mix", twin.mix);
+        twin.instance->set("Inertia", twin.inertia);
+    }
+    float position = 30.0f;
+    float largestDisplacement = 0.0f;
+    for (int frame = 0; frame < 16; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        if (frame >= 4 && frame < 12) position += 3.0f;
+        Image picture = disc(kWidth, kHeight, position, 16, 10, {});
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (picture.at(x, y).a == 0.0f) picture.at(x, y) = RGBA{0.15f * x / kWidth, 0.02f, 0.1f, 1.0f};
+        picture = reference::quantizeRGBA8(picture);
+        const std::unique_ptr<player::HostTexture> input = upload(picture);
+        Image out[4];
+        for (int i = 0; i < 4; ++i) {
+            twins[i].instance->setTime(frame * kFrameSeconds);
+            ASSERT_TRUE(twins[i].instance->process(input->description()));
+            out[i] = twins[i].instance->viewportImage();
+        }
+        expectImagesNear(out[0], picture, kRoundingTolerance, "Mix 0 against the source");
+        Image half(kWidth, kHeight);
+        for (size_t p = 0; p < half.pixels.size(); ++p) {
+            const RGBA &a = picture.pixels[p], &b = out[2].pixels[p];
+            half.pixels[p] = {(a.r + b.r) / 2, (a.g + b.g) / 2, (a.b + b.b) / 2, (a.a + b.a) / 2};
+        }
+        expectImagesNear(out[1], half, kTolerance, "Mix 0.5 against the source and the Mix 1 poster");
+        largestDisplacement = std::max(largestDisplacement, reference::compareImages(out[2], out[3]).worst);
+    }
+    EXPECT_GT(largestDisplacement, 0.25f) << "the poster with Inertia 2 against Inertia 0";
+}
+
 }  // namespace
 }  // namespace fx::e2e
