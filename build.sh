@@ -26,6 +26,7 @@ LINUX_STRESS=build/linux/tests/stress/ffgl-stress
 WINDOWS_DLL=build/windows/host/ZadeKestrovane.dll
 WINDOWS_RENDER=build/windows/tools/ffgl-render.exe
 WINDOWS_STRESS=build/windows/tests/stress/ffgl-stress.exe
+WINDOWS_FOLDERS_TEST=build/windows/tests/windows/folder-candidates-test.exe
 
 GLEW_VERSION=2.2.0-4
 GLEW_ORIG_SHA256=971e9bd3e3561e2c33cd1722129a1a44186790e93f4a79e843a0dc8bd1fb1db1
@@ -165,8 +166,8 @@ run_demo() {
 build_windows() {
   step "Configure (preset windows)"
   cmake --preset windows -DFX_GLEW_SOURCE_DIR="$ROOT/$GLEW_SOURCE"
-  step "Build (preset windows: ZadeKestrovane ffgl-render ffgl-stress)"
-  cmake --build --preset windows -j2 --target ZadeKestrovane ffgl-render ffgl-stress
+  step "Build (preset windows: ZadeKestrovane ffgl-render ffgl-stress folder-candidates-test)"
+  cmake --build --preset windows -j2 --target ZadeKestrovane ffgl-render ffgl-stress folder-candidates-test
 }
 
 # A host loads the DLL on a bare Windows: it may export only the two entry points and
@@ -367,6 +368,8 @@ cmd_windows() {
   check_dll_linkage
   build_linux ZadeKestrovane ffgl-render
   trap remove_wine_prefix EXIT
+  step "Folder candidates of the performance log with non-ASCII names, under Wine"
+  run_under_wine "$WINDOWS_FOLDERS_TEST" | tr -d '\r' || die "the folder candidates lost their non-ASCII names"
   compare_with_linux info --info MODULE
   compare_with_linux demo MODULE --demo OUT
   compare_with_linux performer MODULE --demo OUT --frames 12 --set Motion_Mode=Motion --set Scope=Person \

@@ -25,7 +25,8 @@ int64_t monotonicNanoseconds();
 // The local date and time now.
 std::tm localTimeNow();
 
-// The value of an environment variable; an empty value is a value.
+// The value of an environment variable, as UTF-8 (Windows reads it in UTF-16); an empty value
+// is a value.
 std::optional<std::string> environmentVariable(const char* name);
 
 // Paths are UTF-8 text. Windows converts them to UTF-16 for the file calls, or from the ANSI

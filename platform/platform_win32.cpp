@@ -87,18 +87,21 @@ std::tm localTimeNow() {
 
 std::optional<std::string> environmentVariable(const char* name) {
     if (!name) return std::nullopt;
-    // The process environment, not the C runtime's copy of it. A zero length is either
-    // "not set" or an empty value; only the error code tells them apart.
+    const std::wstring wideName = widePath(name);
+    if (wideName.empty()) return std::nullopt;
+    // The process environment, not the C runtime's copy of it, and in UTF-16: the ANSI call
+    // turns a user name outside the code page into '?'. A zero length is either "not set" or
+    // an empty value; only the error code tells them apart.
     SetLastError(ERROR_SUCCESS);
-    DWORD length = GetEnvironmentVariableA(name, nullptr, 0);
+    DWORD length = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
     if (length == 0) {
         if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
         return std::string();
     }
-    std::string value(length, '\0');
-    length = GetEnvironmentVariableA(name, value.data(), length);
+    std::wstring value(length, L'\0');
+    length = GetEnvironmentVariableW(wideName.c_str(), value.data(), length);
     value.resize(length);
-    return value;
+    return utf8Text(value.c_str());
 }
 
 std::string documentsFolder() {
