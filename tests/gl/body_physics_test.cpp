@@ -1,5 +1,6 @@
-// Body physics over a mask field of a moving subject, the flow window's one-read form against
-// the direct form, and the inertia pre-filter against the low-pass computed on the CPU.
+// Body physics over a mask field of a moving subject: each step against the CPU model, the flow
+// window's one-read form against the direct form, and the inertia pre-filter against the
+// low-pass computed on the CPU.
 #include <algorithm>
 #include <cmath>
 
@@ -135,6 +136,66 @@ TEST_F(BodyPhysicsTest, InertiaPrefilterIsTheLowPassOfTheDisplacement) {
     }
 }
 
+// Two computations of the physics that are equal but for float rounding, which the half-float
+// targets may round to neighbouring values: one step of the half float apart at most (a 1/2048
+// to 1/1024 part of the value). Near 0 the rounding of the window's sums sets the difference
+// instead: one step at 1/32 (3e-5).
+void expectWithinAHalfStep(const Image& actual, const Image& expected, const std::string& what) {
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const float a = actual.at(x, y)[c], e = expected.at(x, y)[c];
+                int exponent = 0;
+                std::frexp(std::max({std::fabs(a), std::fabs(e), 1.0f / 32.0f}), &exponent);
+                const float step = std::ldexp(1.0f, exponent - 11);
+                ASSERT_LE(std::fabs(a - e), step) << what << " at (" << x << ", " << y << ") channel " << c << ": "
+                                                  << a << " against " << e;
+            }
+}
+
+// The physics field and the spring's pair after each step, against the model's step from the
+// same mask field and last state, within a half-float step. A stiffness of 96 rather than 101, a
+// velocity memory of 1/1.6 s rather than 1/1.5 s, a lambda of 0.025 rather than 0.02 of the
+// trace or a confidence full at 220 rather than 200 each put some value several steps off.
+TEST_F(BodyPhysicsTest, EachStepIsTheModelsStep) {
+    struct Scene {
+        const char* what;
+        Subject subject;
+        float stepX, stepY;  // picture pixels per frame
+        int movingFrames;    // then it stands still
+        float dt, inertia;
+    };
+    constexpr int kFrames = 10;
+    const Scene scenes[] = {
+        {"disc starting right and down", {30.0f, 12.0f, false, 26.0f}, 1.5f, -0.5f, kFrames, 1.0f / 60.0f, 2.0f},
+        {"band moving left at 30 frames a second", {60.0f, 14.0f, true}, -1.0f, 0.0f, kFrames, 1.0f / 30.0f, 1.0f},
+        {"disc stopping", {40.0f, 12.0f, false}, 1.5f, 0.0f, 5, 1.0f / 60.0f, 1.0f},
+    };
+    for (const Scene& scene : scenes) {
+        SCOPED_TRACE(scene.what);
+        ASSERT_TRUE(physics.makeTargets(kWidth, kHeight, false));
+        Subject subject = scene.subject;
+        float moved = 0.0f;
+        for (int f = 0; f < kFrames; ++f) {
+            const model::PhysicsState last{readBack(physics.field()), readBack(physics.velocityField())};
+            const auto input = upload(pictureOf(subject));
+            mask.run(frameInput(*input), {0.0f, 0.12f, 1.0f}, quad);
+            physics.run(mask.field(), scene.dt, scene.inertia, quad);
+            const model::PhysicsState expected =
+                model::physicsPass(readBack(mask.field()), last, scene.dt, scene.inertia, f >= 2);
+            const std::string frame = "frame " + std::to_string(f);
+            const Image phys = readBack(physics.field());
+            expectWithinAHalfStep(phys, expected.physField, "physField, " + frame);
+            expectWithinAHalfStep(readBack(physics.velocityField()), expected.physVTex, "physVTex, " + frame);
+            moved = std::max(moved, largestDisplacement(phys));
+            if (f < scene.movingFrames) {
+                subject.centreX += scene.stepX;
+                subject.centreY += scene.stepY;
+            }
+        }
+        EXPECT_GT(moved, 0.01f) << "the scene must drive the spring";
+    }
+}
 
 // The direct form: the flow window works out the signal's differences, and the neighbour
 // velocity reads the mask and the velocity, from filtered reads of the fields at every sample.
@@ -160,24 +221,6 @@ vec3 neighbourAt( vec2 q )
 }
 )";
 
-// The one-read form and the direct form are equal but for float rounding, which the half-float
-// targets may round to neighbouring values: one step of the half float apart at most (a 1/2048
-// to 1/1024 part of the value). Near 0 the rounding of the window's sums sets the difference
-// instead: one step at 1/32 (3e-5). A grid without its margin is off by many steps along the
-// border.
-void expectWithinAHalfStep(const Image& actual, const Image& expected, const std::string& what) {
-    for (int y = 0; y < actual.height; ++y)
-        for (int x = 0; x < actual.width; ++x)
-            for (int c = 0; c < 4; ++c) {
-                const float a = actual.at(x, y)[c], e = expected.at(x, y)[c];
-                int exponent = 0;
-                std::frexp(std::max({std::fabs(a), std::fabs(e), 1.0f / 32.0f}), &exponent);
-                const float step = std::ldexp(1.0f, exponent - 11);
-                ASSERT_LE(std::fabs(a - e), step) << what << " at (" << x << ", " << y << ") channel " << c << ": "
-                                                  << a << " against " << e;
-            }
-}
-
 void copyTarget(const RenderTarget& from, const RenderTarget& to) {
     ffglex::ScopedFBOBinding binding(to.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer());
@@ -191,6 +234,7 @@ float largestVelocity(const Image& physField) {
     return largest;
 }
 
+// A grid without its margin is off by many steps along the border.
 TEST_F(BodyPhysicsTest, TheSignalGridGivesWhatTheDirectFormGives) {
     BodyPhysics direct(kDirectWindow);
     ASSERT_TRUE(direct.buildPrograms());

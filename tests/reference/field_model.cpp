@@ -167,6 +167,80 @@ Image motionHistoryPass(const Image& current, const Image& previous, const Image
     });
 }
 
+PhysicsState physicsPass(const Image& maskField, const PhysicsState& last, float dt, float inertia, bool warm) {
+    const float ex = 1.0f / static_cast<float>(maskField.width);
+    const float ey = 1.0f / static_cast<float>(maskField.height);
+    const float on = warm ? 1.0f : 0.0f;
+    const auto signal = [&](float u, float v) {
+        const RGBA m = sampleBilinear(maskField, u, v);
+        return 0.75f * m.g + 0.25f * m.a;
+    };
+    const auto lastSignal = [&](float u, float v) {
+        const RGBA m = sampleBilinear(last.physVTex, u, v);
+        return 0.75f * m.b + 0.25f * m.a;
+    };
+    PhysicsState next{Image(maskField.width, maskField.height), Image(maskField.width, maskField.height)};
+    for (int y = 0; y < maskField.height; ++y)
+        for (int x = 0; x < maskField.width; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) * ex, v = (static_cast<float>(y) + 0.5f) * ey;
+            const RGBA& field = maskField.at(x, y);
+            const RGBA& phys = last.physField.at(x, y);
+            const RGBA& springVelocity = last.physVTex.at(x, y);
+
+            double sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
+            for (int j = -2; j <= 2; ++j)
+                for (int i = -2; i <= 2; ++i) {
+                    const float qu = u + 1.5f * static_cast<float>(i) * ex, qv = v + 1.5f * static_cast<float>(j) * ey;
+                    const double gx = (signal(qu + ex, qv) - signal(qu - ex, qv)) / (2.0 * ex);
+                    const double gy = (signal(qu, qv + ey) - signal(qu, qv - ey)) / (2.0 * ey);
+                    const double t = (signal(qu, qv) - lastSignal(qu, qv)) / dt;
+                    const double w = std::exp(-0.25 * (i * i + j * j));
+                    sxx += gx * gx * w, sxy += gx * gy * w, syy += gy * gy * w;
+                    sxt += gx * t * w, syt += gy * t * w;
+                }
+            const double trace = sxx + syy;
+            const double lambda = 0.02 * trace + 0.001;
+            const double det = std::max((sxx + lambda) * (syy + lambda) - sxy * sxy, 1e-6);
+            float vnx = static_cast<float>(-((syy + lambda) * sxt - sxy * syt) / det);
+            float vny = static_cast<float>(-((sxx + lambda) * syt - sxy * sxt) / det);
+            vnx = std::clamp(vnx, -4.0f, 4.0f), vny = std::clamp(vny, -4.0f, 4.0f);
+            const float noise = fxSmoothstep(0.03f, 0.09f, std::hypot(vnx, vny));
+            vnx *= noise, vny *= noise;
+            const float confidence = fxSmoothstep(20.0f, 200.0f, static_cast<float>(trace)) * on;
+
+            float nx = 0.0f, ny = 0.0f, weights = 0.0f;
+            for (int k = 0; k < 8; ++k) {
+                const float angle = 6.28318530718f * static_cast<float>(k) / 8.0f;
+                const float qu = u + std::cos(angle) * 2.5f * ex, qv = v + std::sin(angle) * 2.5f * ey;
+                const float m = 0.3f + sampleBilinear(maskField, qu, qv).g;
+                const RGBA neighbour = sampleBilinear(last.physField, qu, qv);
+                nx += m * neighbour.r, ny += m * neighbour.g;
+                weights += m;
+            }
+            nx /= weights, ny /= weights;
+
+            const float inside = fxSmoothstep(0.3f, 0.7f, field.g);
+            const float keep = std::exp(-dt * mixf(4.0f, 1.5f, inside));
+            const float velX = mixf(mixf(nx, phys.r, 0.35f) * keep, vnx, 0.6f * confidence) * on;
+            const float velY = mixf(mixf(ny, phys.g, 0.35f) * keep, vny, 0.6f * confidence) * on;
+            const float accX = std::clamp((velX - phys.r) / dt, -6.0f, 6.0f);
+            const float accY = std::clamp((velY - phys.g) / dt, -6.0f, 6.0f);
+
+            const float stiffness = 101.0f;
+            const float damping = 2.0f * 0.35f * std::sqrt(stiffness);
+            const float svX = springVelocity.r +
+                              (-stiffness * phys.b - damping * springVelocity.r - 3.0f * inertia * accX) * dt;
+            const float svY = springVelocity.g +
+                              (-stiffness * phys.a - damping * springVelocity.g - 3.0f * inertia * accY) * dt;
+            const float dX = std::clamp(phys.b + svX * dt, -0.08f, 0.08f);
+            const float dY = std::clamp(phys.a + svY * dt, -0.08f, 0.08f);
+
+            next.physVTex.at(x, y) = {svX * on, svY * on, field.g, field.a};
+            next.physField.at(x, y) = {velX, velY, dX * on, dY * on};
+        }
+    return {quantizeHalf(next.physField), quantizeHalf(next.physVTex)};
+}
+
 Image inertiaLowPass(const Image& physField, float aspectYX) {
     return drawAtPixelCentres(physField.width, physField.height, [&](float u, float v, int, int) {
         float dx = 0.0f, dy = 0.0f;

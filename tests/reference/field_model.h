@@ -1,5 +1,5 @@
 // CPU models of the helper-field passes (mask, blurs, field and edge smoothing, motion field,
-// motion history, inertia pre-filter), as oracles for their GL programs on tiny fields. Each
+// motion history, body physics, inertia pre-filter), as oracles for their GL programs on tiny fields. Each
 // pass draws texel (x, y) of its target at uv = ((x + 0.5) / width, (y + 0.5) / height) and
 // samples like GL_LINEAR with clamp to edge.
 #pragma once
@@ -26,6 +26,15 @@ Image motionFieldPass(const InputTexture& input, const Image& previous, float se
 // Motion history from two consecutive smoothed inputs and the previous history.
 Image motionHistoryPass(const Image& current, const Image& previous, const Image& history, float threshold,
                         float decay, bool warm);
+// What one physics step leaves in the two physics pairs, stored as RGBA16F.
+struct PhysicsState {
+    Image physField;  // rg body velocity, ba spring displacement
+    Image physVTex;   // rg spring velocity, b the mask's small blur, a its luma
+};
+// One physics step over this frame's mask field from last frame's state: Lucas-Kanade flow of
+// the mask signal, the velocity memory and the damped spring, every window and neighbour
+// sample a filtered read of the fields themselves. `warm` false is a warm-up frame.
+PhysicsState physicsPass(const Image& maskField, const PhysicsState& last, float dt, float inertia, bool warm);
 // The 9-tap golden-angle low-pass of the displacement (ba) of a physics field: (Dm, 0, 1).
 Image inertiaLowPass(const Image& physField, float aspectYX);
 
