@@ -13,7 +13,7 @@ ROOT=$PWD
 # command-line tools make and probe the tests' clips.
 LINUX_PACKAGES=(g++ cmake make pkg-config libgtest-dev libglew-dev libegl-dev libopengl-dev
                 libgl1-mesa-dri libstb-dev
-                libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg)
+                libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg)
 # Installed together with the Linux ones (the run is compared with the Linux build, and
 # the player uses libstb-dev's headers on both). The keyring and xz serve the GLEW fetch,
 # python3 the picture comparison.

@@ -51,16 +51,17 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FrameSink> openFrameSink(OutputFormat format, const std::string& path, int width, int height,
-                                         FrameRate rate, PendingFiles& files, std::string& error) {
-    switch (format) {
-    case OutputFormat::Png: return std::make_unique<PngFileSink>(path, files.reserve(path));
-    case OutputFormat::PngSequence: {
+std::unique_ptr<FrameSink> openFrameSink(OutputFormat format, const std::string& path, const VideoSinkOptions& video,
+                                         PendingFiles& files, std::string& error) {
+    switch (format.container) {
+    case Container::Png: return std::make_unique<PngFileSink>(path, files.reserve(path));
+    case Container::PngSequence: {
         std::optional<SequencePattern> pattern = SequencePattern::parse(path, error);
         if (!pattern) return nullptr;
         return std::make_unique<PngSequenceSink>(std::move(*pattern), files);
     }
-    default: return openVideoSink(format, path, files.reserve(path), width, height, rate, error);
+    default:
+        return openVideoSink(format, path, format.toStandardOutput ? std::string() : files.reserve(path), video, error);
     }
 }
 

@@ -21,7 +21,10 @@ public:
     virtual bool finish(std::string& error) = 0;
 };
 
-std::unique_ptr<FrameSink> openFrameSink(OutputFormat format, const std::string& path, int width, int height,
-                                         FrameRate rate, PendingFiles& files, std::string& error);
+struct VideoSinkOptions;
+
+// Video formats take `video` (size, rate, quality, sound); PNG ones ignore all but the size.
+std::unique_ptr<FrameSink> openFrameSink(OutputFormat format, const std::string& path, const VideoSinkOptions& video,
+                                         PendingFiles& files, std::string& error);
 
 }  // namespace fx::player

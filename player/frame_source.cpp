@@ -4,6 +4,7 @@
 #include "player/sequence_pattern.h"
 #include "player/video_file.h"
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -15,9 +16,9 @@ namespace {
 
 class GeneratedSource : public FrameSource {
 public:
-    GeneratedSource(std::function<Image(int)> picture, int frames, FrameRate rate)
-        : picture_(std::move(picture)), frames_(frames), rate_(rate) {}
-    int frameCount() const override { return frames_; }
+    GeneratedSource(std::function<Image(int)> picture, int frames, FrameRate rate, double startSeconds)
+        : picture_(std::move(picture)), frames_(frames), rate_(rate), startSeconds_(startSeconds) {}
+    std::optional<int> frameCount() const override { return frames_; }
     FrameRate rate() const override { return rate_; }
     bool read(Image& straight, double& seconds, std::string& error) override {
         if (next_ >= frames_) {
@@ -25,7 +26,7 @@ public:
             return false;
         }
         straight = picture_(next_);
-        seconds = next_ / rate_.perSecond();
+        seconds = startSeconds_ + next_ / rate_.perSecond();
         ++next_;
         return true;
     }
@@ -34,7 +35,19 @@ private:
     std::function<Image(int)> picture_;
     int frames_;
     FrameRate rate_;
+    double startSeconds_;
     int next_ = 0;
+};
+
+class StillSource : public GeneratedSource {
+public:
+    StillSource(std::string path, Image still, int frames, FrameRate rate, double startSeconds)
+        : GeneratedSource([still = std::move(still)](int) { return still; }, frames, rate, startSeconds),
+          path_(std::move(path)) {}
+    std::vector<std::string> files() const override { return {path_}; }
+
+private:
+    std::string path_;
 };
 
 bool fileExists(const std::string& path) {
@@ -44,9 +57,11 @@ bool fileExists(const std::string& path) {
 
 class PngSequenceSource : public FrameSource {
 public:
-    PngSequenceSource(std::vector<std::string> files, FrameRate rate) : files_(std::move(files)), rate_(rate) {}
-    int frameCount() const override { return static_cast<int>(files_.size()); }
+    PngSequenceSource(std::vector<std::string> files, FrameRate rate, int firstIndex)
+        : files_(std::move(files)), rate_(rate), firstIndex_(firstIndex) {}
+    std::optional<int> frameCount() const override { return static_cast<int>(files_.size()); }
     FrameRate rate() const override { return rate_; }
+    std::vector<std::string> files() const override { return files_; }
     bool read(Image& straight, double& seconds, std::string& error) override {
         if (next_ >= files_.size()) {
             error = "no frame after the last one";
@@ -61,7 +76,7 @@ public:
                     std::to_string(height_);
             return false;
         }
-        seconds = next_ / rate_.perSecond();
+        seconds = (firstIndex_ + static_cast<int>(next_)) / rate_.perSecond();
         ++next_;
         return true;
     }
@@ -69,25 +84,56 @@ public:
 private:
     std::vector<std::string> files_;
     FrameRate rate_;
+    int firstIndex_;  // frames of the sequence before the section
     size_t next_ = 0;
     int width_ = 0, height_ = 0;
 };
 
-std::unique_ptr<FrameSource> openPngSequence(const std::string& text, FrameRate rate, std::string& error) {
+// The lowest number of the pattern's files in its folder.
+std::optional<int> lowestNumber(const SequencePattern& pattern) {
+    const std::filesystem::path folder = std::filesystem::u8path(pattern.path(0)).parent_path();
+    std::optional<int> lowest;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, ec), end; !ec && entry != end;
+         entry.increment(ec)) {
+        const std::optional<int> number = pattern.numberOf((folder / entry->path().filename()).u8string());
+        if (number && (!lowest || *number < *lowest) && entry->is_regular_file(ec)) lowest = number;
+    }
+    return lowest;
+}
+
+std::unique_ptr<FrameSource> openPngSequence(const std::string& text, const SourceRequest& request,
+                                             std::string& error) {
     const std::optional<SequencePattern> pattern = SequencePattern::parse(text, error);
     if (!pattern) return nullptr;
-    int first = 0;
-    while (first <= 4 && !fileExists(pattern->path(first))) ++first;
-    if (first > 4) {
-        error = "cannot read '" + text + "': no file " + pattern->path(0) + " to " + pattern->path(4);
+    const std::optional<int> first = request.startNumber ? request.startNumber : lowestNumber(*pattern);
+    if (!first || !fileExists(pattern->path(*first))) {
+        error = "cannot read '" + text + "': " +
+                (first ? "no file " + pattern->path(*first) : std::string("no file of that pattern in its folder"));
         return nullptr;
     }
+    const double perSecond = request.stillRate.perSecond();
+    const int skipped = static_cast<int>(std::lround(request.section.start * perSecond));
+    const int wanted = request.section.duration
+                           ? std::max(1, static_cast<int>(std::lround(*request.section.duration * perSecond)))
+                           : INT_MAX;
     std::vector<std::string> files;
-    for (int number = first; fileExists(pattern->path(number)); ++number) files.push_back(pattern->path(number));
-    return std::make_unique<PngSequenceSource>(std::move(files), rate);
+    for (int number = *first + skipped; static_cast<int>(files.size()) < wanted && fileExists(pattern->path(number));
+         ++number)
+        files.push_back(pattern->path(number));
+    if (files.empty()) {
+        error = "cannot read '" + text + "': the sequence ends before --start";
+        return nullptr;
+    }
+    return std::make_unique<PngSequenceSource>(std::move(files), request.stillRate, skipped);
 }
 
 }  // namespace
+
+bool Section::holds(double seconds, FrameRate rate) const {
+    const double half = 0.5 / rate.perSecond();
+    return seconds >= start - half && (!duration || seconds < start + *duration - half);
+}
 
 FrameRate FrameRate::fromPerSecond(double framesPerSecond) {
     const int denominator = 1000;
@@ -96,19 +142,35 @@ FrameRate FrameRate::fromPerSecond(double framesPerSecond) {
     return {numerator / divisor, denominator / divisor};
 }
 
-std::unique_ptr<FrameSource> makeGeneratedSource(std::function<Image(int)> picture, int frames, FrameRate rate) {
-    return std::make_unique<GeneratedSource>(std::move(picture), frames, rate);
+std::unique_ptr<FrameSource> makeGeneratedSource(std::function<Image(int)> picture, int frames, FrameRate rate,
+                                                 double startSeconds) {
+    return std::make_unique<GeneratedSource>(std::move(picture), frames, rate, startSeconds);
 }
 
-std::unique_ptr<FrameSource> openFrameSource(const std::string& path, int stillFrames, FrameRate stillRate,
+int generatedFrameCount(const SourceRequest& request) {
+    if (request.stillFrames) return *request.stillFrames;
+    if (request.section.duration)
+        return std::max(1, static_cast<int>(std::lround(*request.section.duration * request.stillRate.perSecond())));
+    return 1;
+}
+
+InputKind inputKindOf(const std::string& path) {
+    if (SequencePattern::looksLikePattern(path)) return InputKind::Sequence;
+    return hasExtension(path, ".png") ? InputKind::Still : InputKind::Video;
+}
+
+std::unique_ptr<FrameSource> openFrameSource(const std::string& path, const SourceRequest& request,
                                              std::string& error) {
-    if (SequencePattern::looksLikePattern(path)) return openPngSequence(path, stillRate, error);
-    if (hasExtension(path, ".png")) {
+    switch (inputKindOf(path)) {
+    case InputKind::Sequence: return openPngSequence(path, request, error);
+    case InputKind::Still: {
         Image still;
         if (!readPng(path, still, error)) return nullptr;
-        return makeGeneratedSource([still](int) { return still; }, stillFrames, stillRate);
+        return std::make_unique<StillSource>(path, std::move(still), generatedFrameCount(request), request.stillRate,
+                                             request.section.start);
     }
-    return openVideoSource(path, error);
+    default: return openVideoSource(path, request.section, error);
+    }
 }
 
 }  // namespace fx::player

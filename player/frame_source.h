@@ -1,12 +1,14 @@
 // Where the frames of a render come from: a still or generated picture, a numbered PNG
-// sequence, or (in builds with FFmpeg) any video file FFmpeg reads.
+// sequence, or (in builds with FFmpeg) any video file or stream FFmpeg reads.
 #pragma once
 
 #include "player/image_io.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fx::player {
 
@@ -20,22 +22,55 @@ struct FrameRate {
     static FrameRate fromPerSecond(double framesPerSecond);
 };
 
+// The part of the input to render, in seconds of the input's own time.
+struct Section {
+    double start = 0.0;
+    std::optional<double> duration;
+
+    // Whether a frame shown at `seconds` for 1 / `rate` belongs to the section: it starts
+    // within half a frame of the section or later, and before the end.
+    bool holds(double seconds, FrameRate rate) const;
+};
+
+// The sound of a video input, handed to a video sink (defined with FFmpeg's types).
+class SoundTrack;
+
 class FrameSource {
 public:
     virtual ~FrameSource() = default;
-    // How many frames read() gives, known before the first one.
-    virtual int frameCount() const = 0;
+    // How many frames read() gives, known before the first one; nullopt for a stream.
+    virtual std::optional<int> frameCount() const = 0;
     virtual FrameRate rate() const = 0;
-    // The next picture (straight alpha, top row first) and its time after the first frame.
+    // The next picture (straight alpha, top row first) and its time in the input (a section
+    // starts at its own time). False at the end of a stream, with `error` empty.
     virtual bool read(Image& straight, double& seconds, std::string& error) = 0;
+    // The files it reads, so no output replaces them.
+    virtual std::vector<std::string> files() const { return {}; }
+    // The input's sound within the section, if it has any.
+    virtual SoundTrack* sound() { return nullptr; }
 };
 
-// `frames` pictures from `picture(frameIndex)` at `rate`: stills and built-in pictures.
-std::unique_ptr<FrameSource> makeGeneratedSource(std::function<Image(int)> picture, int frames, FrameRate rate);
+struct SourceRequest {
+    std::optional<int> stillFrames;  // a still: how many times to send it (else from the duration, else 1)
+    FrameRate stillRate;              // stills and sequences
+    Section section;
+    std::optional<int> startNumber;   // a sequence's first number, else the lowest present
+};
 
-// A pattern such as "in/%04d.png" reads a sequence (first number 0 to 4, up to the first gap)
-// at `stillRate`; a ".png" file is a still given `stillFrames` times; anything else is a video.
-std::unique_ptr<FrameSource> openFrameSource(const std::string& path, int stillFrames, FrameRate stillRate,
+// `frames` pictures from `picture(frameIndex)` at `rate`, the first at `startSeconds`.
+std::unique_ptr<FrameSource> makeGeneratedSource(std::function<Image(int)> picture, int frames, FrameRate rate,
+                                                 double startSeconds = 0.0);
+
+// Frames of a generated picture (a still, the demo) that `request` asks for.
+int generatedFrameCount(const SourceRequest& request);
+
+// A pattern such as "in/%04d.png" reads a sequence (from the lowest number present, or
+// `startNumber`, up to the first gap) at `stillRate`; a ".png" file is a still; "-" is a
+// stream on standard input; anything else is a video.
+std::unique_ptr<FrameSource> openFrameSource(const std::string& path, const SourceRequest& request,
                                              std::string& error);
+
+enum class InputKind { Still, Sequence, Video };
+InputKind inputKindOf(const std::string& path);
 
 }  // namespace fx::player

@@ -4,6 +4,11 @@
 
 namespace fx::player {
 
+std::string HeadlessGLContext::rendererName() const {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "an unnamed renderer";
+}
+
 bool loadHostGLEntryPoints(std::string& error) {
 #ifdef _WIN32
     // Core-profile entry points are only found with experimental mode; it leaves an INVALID_ENUM behind.

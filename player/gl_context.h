@@ -2,6 +2,8 @@
 // a hidden window with WGL on Windows. Rendering goes into framebuffer objects.
 #pragma once
 
+#include "player/gl_device_order.h"
+
 #include <memory>
 #include <string>
 
@@ -9,6 +11,11 @@ namespace fx::player {
 
 class HeadlessGLContext {
 public:
+    // What the contexts of this process draw with, chosen before the first one (the software
+    // renderer unless chosen otherwise). On Linux; Windows draws with the system's OpenGL
+    // driver. GLRenderer::Auto takes the software renderer too while LIBGL_ALWAYS_SOFTWARE is set.
+    static void chooseRenderer(GLRenderer renderer);
+
     // Makes a new context, makes it current and loads the host's GL entry points.
     // Returns nullptr and fills `error` when any step fails.
     static std::unique_ptr<HeadlessGLContext> create(std::string& error);
@@ -18,6 +25,8 @@ public:
     HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;
 
     bool makeCurrent() const;
+    // The driver's name for what draws (GL_RENDERER), with this context current.
+    std::string rendererName() const;
 
 private:
     struct Native;  // per platform

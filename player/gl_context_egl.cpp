@@ -5,16 +5,22 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace fx::player {
 namespace {
 
-// Held to GL 4.1 on the software renderer: llvmpipe, or the one GALLIUM_DRIVER names
-// (softpipe gives 4.1 core too under these overrides).
-void holdMesaToGL41() {
+// The software renderer held to GL 4.1: llvmpipe, or the one GALLIUM_DRIVER names (softpipe
+// gives 4.1 core too under these overrides).
+void holdMesaToSoftwareGL41() {
     setenv("MESA_GL_VERSION_OVERRIDE", "4.1", 0);
     setenv("MESA_GLSL_VERSION_OVERRIDE", "410", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+}
+
+bool softwareForcedByEnvironment() {
+    const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    return value && *value && std::strcmp(value, "0") != 0 && std::strcmp(value, "false") != 0;
 }
 
 std::string eglFailure(const char* step) {
@@ -23,28 +29,85 @@ std::string eglFailure(const char* step) {
     return step + std::string(code);
 }
 
-// The display is initialised once per process and never terminated: terminating unloads the
-// driver while other contexts may still live.
-EGLDisplay surfacelessDisplay(std::string& error) {
-    static EGLDisplay display = EGL_NO_DISPLAY;
-    if (display != EGL_NO_DISPLAY) return display;
-    holdMesaToGL41();
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+template <typename Function>
+Function eglFunction(const char* name) {
+    return reinterpret_cast<Function>(eglGetProcAddress(name));
+}
+
+EGLContext createCoreContext(EGLDisplay display) {
+    if (!eglBindAPI(EGL_OPENGL_API)) return EGL_NO_CONTEXT;
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4,
+                                 EGL_CONTEXT_MINOR_VERSION, 1,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_NONE};
+    return eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+}
+
+// The EGL devices, where the driver lists them (EGL_EXT_device_enumeration).
+std::vector<EGLDeviceEXT> eglDevices() {
+    auto queryDevices = eglFunction<PFNEGLQUERYDEVICESEXTPROC>("eglQueryDevicesEXT");
+    EGLint count = 0;
+    if (!queryDevices || !queryDevices(0, nullptr, &count) || count <= 0) return {};
+    std::vector<EGLDeviceEXT> devices(static_cast<size_t>(count));
+    if (!queryDevices(count, devices.data(), &count)) return {};
+    devices.resize(static_cast<size_t>(count));
+    return devices;
+}
+
+std::vector<EglDeviceInfo> describe(const std::vector<EGLDeviceEXT>& devices) {
+    auto queryString = eglFunction<PFNEGLQUERYDEVICESTRINGEXTPROC>("eglQueryDeviceStringEXT");
+    std::vector<EglDeviceInfo> infos;
+    for (EGLDeviceEXT device : devices) {
+        const char* extensions = queryString ? queryString(device, EGL_EXTENSIONS) : nullptr;
+        infos.push_back({extensions ? extensions : ""});
+    }
+    return infos;
+}
+
+// An initialised display of the candidate that makes a GL 4.1 core context, or none.
+EGLDisplay openCandidate(const EglDisplayCandidate& candidate, const std::vector<EGLDeviceEXT>& devices,
+                         std::string& error) {
+    auto getPlatformDisplay = eglFunction<PFNEGLGETPLATFORMDISPLAYEXTPROC>("eglGetPlatformDisplayEXT");
     if (!getPlatformDisplay) {
         error = "EGL has no eglGetPlatformDisplayEXT";
         return EGL_NO_DISPLAY;
     }
-    EGLDisplay candidate = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (candidate == EGL_NO_DISPLAY) {
-        error = eglFailure("eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA)");
+    if (candidate.kind == EglDisplayCandidate::Kind::Software) holdMesaToSoftwareGL41();
+    const EGLDisplay display =
+        candidate.kind == EglDisplayCandidate::Kind::Device
+            ? getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[static_cast<size_t>(candidate.device)], nullptr)
+            : getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY) {
+        error = eglFailure("eglGetPlatformDisplayEXT");
         return EGL_NO_DISPLAY;
     }
-    if (!eglInitialize(candidate, nullptr, nullptr)) {
+    if (!eglInitialize(display, nullptr, nullptr)) {
         error = eglFailure("eglInitialize");
         return EGL_NO_DISPLAY;
     }
-    display = candidate;
+    const EGLContext probe = createCoreContext(display);
+    if (probe == EGL_NO_CONTEXT) {
+        error = eglFailure("eglCreateContext (OpenGL 4.1 core)");
+        eglTerminate(display);  // no context lives on it yet
+        return EGL_NO_DISPLAY;
+    }
+    eglDestroyContext(display, probe);
+    return display;
+}
+
+GLRenderer processRenderer = GLRenderer::Software;
+
+// The display is chosen and initialised once per process and never terminated: terminating
+// unloads the driver while other contexts may still live.
+EGLDisplay chosenDisplay(std::string& error) {
+    static EGLDisplay display = EGL_NO_DISPLAY;
+    if (display != EGL_NO_DISPLAY) return display;
+    const GLRenderer renderer = softwareForcedByEnvironment() ? GLRenderer::Software : processRenderer;
+    const std::vector<EGLDeviceEXT> devices = renderer == GLRenderer::Auto ? eglDevices() : std::vector<EGLDeviceEXT>{};
+    for (const EglDisplayCandidate& candidate : eglDisplayOrder(describe(devices), renderer)) {
+        display = openCandidate(candidate, devices, error);
+        if (display != EGL_NO_DISPLAY) break;
+    }
     return display;
 }
 
@@ -64,18 +127,12 @@ HeadlessGLContext::HeadlessGLContext(std::unique_ptr<Native> native) : native_(s
 
 HeadlessGLContext::~HeadlessGLContext() = default;
 
+void HeadlessGLContext::chooseRenderer(GLRenderer renderer) { processRenderer = renderer; }
+
 std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(std::string& error) {
-    EGLDisplay display = surfacelessDisplay(error);
+    EGLDisplay display = chosenDisplay(error);
     if (display == EGL_NO_DISPLAY) return nullptr;
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-        error = eglFailure("eglBindAPI(EGL_OPENGL_API)");
-        return nullptr;
-    }
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4,
-                                 EGL_CONTEXT_MINOR_VERSION, 1,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                 EGL_NONE};
-    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    EGLContext context = createCoreContext(display);
     if (context == EGL_NO_CONTEXT) {
         error = eglFailure("eglCreateContext (OpenGL 4.1 core)");
         return nullptr;

@@ -88,6 +88,9 @@ HeadlessGLContext::HeadlessGLContext(std::unique_ptr<Native> native) : native_(s
 
 HeadlessGLContext::~HeadlessGLContext() = default;
 
+// WGL has no choice of device: the system's OpenGL driver draws.
+void HeadlessGLContext::chooseRenderer(GLRenderer) {}
+
 std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(std::string& error) {
     if (!registerWindowClass()) {
         error = win32Failure("RegisterClassW");

@@ -7,9 +7,99 @@
 #include <cctype>
 
 namespace fx::player {
-bool keepsAlpha(OutputFormat format) { return format != OutputFormat::H264 && format != OutputFormat::Hap; }
+namespace {
 
-bool isVideo(OutputFormat format) { return format != OutputFormat::Png && format != OutputFormat::PngSequence; }
+struct CodecName {
+    const char* name;
+    VideoCodec codec;
+};
+
+// The codecs each container takes, its default first.
+struct ContainerCodecs {
+    Container container;
+    const char* what;  // for messages
+    CodecName codecs[3];
+};
+
+const ContainerCodecs kContainerCodecs[] = {
+    {Container::Mp4, ".mp4", {{"h264", VideoCodec::H264}}},
+    {Container::Mov, ".mov", {{"prores", VideoCodec::ProRes4444}, {"hap", VideoCodec::Hap}, {"hap-alpha", VideoCodec::HapAlpha}}},
+    {Container::Matroska, ".mkv and matroska", {{"h264", VideoCodec::H264}, {"ffv1", VideoCodec::FFV1}}},
+    {Container::WebM, ".webm", {{"vp9", VideoCodec::VP9}}},
+    {Container::Nut, "nut", {{"h264", VideoCodec::H264}, {"ffv1", VideoCodec::FFV1}}},
+};
+
+std::optional<VideoCodec> codecFor(Container container, const std::string& codec, std::string& error) {
+    for (const ContainerCodecs& entry : kContainerCodecs) {
+        if (entry.container != container) continue;
+        std::string names;
+        for (const CodecName& candidate : entry.codecs) {
+            if (!candidate.name) break;
+            if (codec.empty() || codec == candidate.name) return candidate.codec;
+            names += std::string(names.empty() ? "" : ", ") + candidate.name;
+        }
+        error = "--codec " + codec + " does not go into " + entry.what + "; choose " + names;
+        return std::nullopt;
+    }
+    error = "--codec applies to video outputs only";
+    return std::nullopt;
+}
+
+std::optional<Container> containerFor(const std::string& path, const std::string& streamFormat, std::string& error) {
+    if (path == "-") {
+        if (streamFormat == "nut") return Container::Nut;
+        if (streamFormat == "matroska") return Container::Matroska;
+        error = "-o - writes a stream to standard output: add --format nut or --format matroska";
+        return std::nullopt;
+    }
+    if (!streamFormat.empty()) {
+        error = "--format applies to -o - only; a file's format comes from its extension";
+        return std::nullopt;
+    }
+    if (hasExtension(path, ".png")) {
+        if (!SequencePattern::looksLikePattern(path)) return Container::Png;
+        if (!SequencePattern::parse(path, error)) return std::nullopt;
+        return Container::PngSequence;
+    }
+    const std::pair<const char*, Container> extensions[] = {
+        {".mp4", Container::Mp4}, {".mov", Container::Mov}, {".mkv", Container::Matroska}, {".webm", Container::WebM}};
+    for (const auto& [extension, container] : extensions)
+        if (hasExtension(path, extension)) return container;
+    error = "cannot tell the format of '" + path +
+            "' from its extension: use .mp4, .mov, .mkv, .webm, .png or a sequence such as out/%04d.png";
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool keepsAlpha(OutputFormat format) {
+    return format.codec != VideoCodec::H264 && format.codec != VideoCodec::Hap;
+}
+
+bool isVideo(OutputFormat format) { return format.codec != VideoCodec::None; }
+
+bool takesSound(OutputFormat format) { return isVideo(format); }
+
+bool takesCrf(OutputFormat format) { return format.codec == VideoCodec::H264 || format.codec == VideoCodec::VP9; }
+
+int sizeMultiple(OutputFormat format) {
+    switch (format.codec) {
+    case VideoCodec::H264:
+    case VideoCodec::VP9: return 2;
+    case VideoCodec::Hap:
+    case VideoCodec::HapAlpha: return 4;
+    default: return 1;
+    }
+}
+
+bool checkSizeFor(OutputFormat format, const std::string& path, int width, int height, std::string& error) {
+    const int multiple = sizeMultiple(format);
+    if (width % multiple == 0 && height % multiple == 0) return true;
+    error = "-o '" + path + "': its codec needs a width and height divisible by " + std::to_string(multiple) +
+            ", the render is " + std::to_string(width) + "x" + std::to_string(height) +
+            " (choose another with --size, or -1 for one side to keep the aspect)";
+    return false;
+}
 
 bool hasExtension(const std::string& path, const std::string& extension) {
     return path.size() >= extension.size() &&
@@ -18,32 +108,22 @@ bool hasExtension(const std::string& path, const std::string& extension) {
            });
 }
 
-std::optional<OutputFormat> outputFormatFor(const std::string& path, const std::string& codec, std::string& error) {
-    std::optional<OutputFormat> format;
-    if (hasExtension(path, ".png")) {
-        format = SequencePattern::looksLikePattern(path) ? OutputFormat::PngSequence : OutputFormat::Png;
-        if (*format == OutputFormat::PngSequence && !SequencePattern::parse(path, error)) return std::nullopt;
-    } else if (hasExtension(path, ".mp4")) {
-        format = OutputFormat::H264;
-    } else if (hasExtension(path, ".mov")) {
-        if (codec.empty() || codec == "prores") format = OutputFormat::ProRes4444;
-        else if (codec == "hap") format = OutputFormat::Hap;
-        else if (codec == "hap-alpha") format = OutputFormat::HapAlpha;
-        else {
-            error = "unknown codec '" + codec + "' for .mov; choose prores, hap or hap-alpha";
+std::optional<OutputFormat> outputFormatFor(const std::string& path, const std::string& codec,
+                                            const std::string& streamFormat, std::string& error) {
+    const std::optional<Container> container = containerFor(path, streamFormat, error);
+    if (!container) return std::nullopt;
+    OutputFormat format{*container, VideoCodec::None, path == "-"};
+    if (*container == Container::Png || *container == Container::PngSequence) {
+        if (!codec.empty()) {
+            error = "--codec applies to video outputs only";
             return std::nullopt;
         }
-    } else {
-        error = "cannot tell the format of '" + path +
-                "' from its extension; use .mp4, .mov, .png or a sequence such as out/%04d.png";
-        return std::nullopt;
+        return format;
     }
-    if (!codec.empty() && *format != OutputFormat::ProRes4444 && *format != OutputFormat::Hap &&
-        *format != OutputFormat::HapAlpha) {
-        error = "--codec applies to .mov outputs only";
-        return std::nullopt;
-    }
-    if (isVideo(*format) && !videoFilesSupported()) {
+    const std::optional<VideoCodec> videoCodec = codecFor(*container, codec, error);
+    if (!videoCodec) return std::nullopt;
+    format.codec = *videoCodec;
+    if (!videoFilesSupported()) {
         error = "this ffgl-render was built without FFmpeg: it writes .png pictures and sequences only";
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "player/parameter_settings.h"
 
 #include "player/description_text.h"
+#include "player/name_match.h"
 
 #include <cstdlib>
 
@@ -21,16 +22,58 @@ std::string joinedNames(const PluginDescription& plugin) {
     return names;
 }
 
+// "A or B", "A, B or C".
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return text;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
 std::optional<float> optionValue(const ParameterDescription& parameter, const std::string& text, std::string& error) {
-    for (size_t i = 0; i < parameter.optionLabels.size(); ++i)
-        if (parameter.optionLabels[i] == text) return parameter.optionValues[i];
+    std::vector<std::vector<std::string>> labels;
+    for (const std::string& label : parameter.optionLabels) labels.push_back({label});
+    const NameMatch match = matchName(labels, text);
+    if (match.found) return parameter.optionValues[*match.found];
     const std::optional<float> index = parseNumber(text);
     const size_t count = parameter.optionValues.size();
     if (index && *index >= 0 && *index < float(count) && *index == float(size_t(*index)))
         return parameter.optionValues[size_t(*index)];
-    error = "'" + text + "' is not an option of " + parameter.name + "; choose one of " +
-            optionList(parameter) + ", or an index 0.." + std::to_string(count == 0 ? 0 : count - 1);
+    std::string hint;
+    if (!match.ambiguous.empty()) {
+        std::vector<std::string> names;
+        for (size_t i : match.ambiguous) names.push_back(quoted(parameter.optionLabels[i]));
+        hint = " (it starts " + listed(names) + ")";
+    } else if (text.find(':') != std::string::npos) {
+        hint = " (options cannot ramp: give one label)";
+    } else if (match.nearest && !index) {
+        hint = " (did you mean " + quoted(parameter.optionLabels[*match.nearest]) + "?)";
+    }
+    error = "'" + text + "' is not an option of " + parameter.name + hint + "; choose one of " + optionList(parameter) +
+            ", or an index 0.." + std::to_string(count == 0 ? 0 : count - 1);
     return std::nullopt;
+}
+
+const ParameterDescription* matchParameter(const PluginDescription& plugin, const std::string& name,
+                                          std::string& error) {
+    std::vector<std::vector<std::string>> names;
+    for (const ParameterDescription& parameter : plugin.parameters)
+        names.push_back(parameter.displayName.empty() ? std::vector<std::string>{parameter.name}
+                                                      : std::vector<std::string>{parameter.name, parameter.displayName});
+    const NameMatch match = matchName(names, name);
+    if (match.found) return &plugin.parameters[*match.found];
+    if (!match.ambiguous.empty()) {
+        std::vector<std::string> candidates;
+        for (size_t i : match.ambiguous) candidates.push_back(plugin.parameters[i].name);
+        error = "parameter '" + name + "' could be " + listed(candidates) + "; give more of the name";
+    } else {
+        error = "unknown parameter '" + name + "'" +
+                (match.nearest ? "; did you mean " + plugin.parameters[*match.nearest].name + "?" : std::string()) +
+                " The module has: " + joinedNames(plugin);
+    }
+    return nullptr;
 }
 
 std::optional<float> numberValue(const ParameterDescription& parameter, const std::string& text, std::string& error) {
@@ -57,11 +100,8 @@ std::optional<ParameterSetting> resolveSetting(const PluginDescription& plugin, 
         return std::nullopt;
     }
     const std::string name = assignment.substr(0, equals), text = assignment.substr(equals + 1);
-    const ParameterDescription* parameter = plugin.findParameter(name);
-    if (!parameter) {
-        error = "unknown parameter '" + name + "'; the module has: " + joinedNames(plugin);
-        return std::nullopt;
-    }
+    const ParameterDescription* parameter = matchParameter(plugin, name, error);
+    if (!parameter) return std::nullopt;
     if (parameter->isText()) {
         error = parameter->name + " takes text, which cannot be set from the command line";
         return std::nullopt;

@@ -19,9 +19,9 @@ struct ParameterSetting {
     float at(double progress) const { return static_cast<float>(value + (endValue - value) * progress); }
 };
 
-// The name must match a parameter's name exactly. Option parameters take an element label or an
-// element index and send that element's value; others take a number inside their range, or a
-// ramp "a:b" between two such numbers.
+// The name matches a parameter's name or display name as matchName finds it. Option parameters
+// take an element label (matched the same way) or an element index and send that element's
+// value; others take a number inside their range, or a ramp "a:b" between two such numbers.
 std::optional<ParameterSetting> resolveSetting(const PluginDescription& plugin, const std::string& assignment,
                                                std::string& error);
 

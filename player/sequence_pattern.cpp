@@ -1,5 +1,6 @@
 #include "player/sequence_pattern.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace fx::player {
@@ -54,6 +55,24 @@ std::string SequencePattern::path(int number) const {
     std::string digits = std::to_string(number);
     if (static_cast<int>(digits.size()) < digits_) digits.insert(0, digits_ - digits.size(), '0');
     return prefix_ + digits + suffix_;
+}
+
+std::optional<int> SequencePattern::numberOf(const std::string& fileName) const {
+    const size_t slash = prefix_.find_last_of("/\\");
+    const std::string namePrefix = slash == std::string::npos ? prefix_ : prefix_.substr(slash + 1);
+    if (fileName.size() <= namePrefix.size() + suffix_.size() || fileName.compare(0, namePrefix.size(), namePrefix) ||
+        fileName.compare(fileName.size() - suffix_.size(), suffix_.size(), suffix_) ||
+        suffix_.find_first_of("/\\") != std::string::npos)
+        return std::nullopt;
+    const std::string digits = fileName.substr(namePrefix.size(), fileName.size() - namePrefix.size() - suffix_.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return std::nullopt;
+    const int number = std::stoi(digits);
+    // "00005.png" is no file of "%04d.png", which names number 5 "0005.png".
+    const std::string expected = path(number);
+    if (expected.size() < fileName.size() || expected.compare(expected.size() - fileName.size(), fileName.size(), fileName))
+        return std::nullopt;
+    return number;
 }
 
 }  // namespace fx::player

@@ -14,6 +14,8 @@ public:
     static std::optional<SequencePattern> parse(const std::string& text, std::string& error);
 
     std::string path(int number) const;
+    // The number of a file in the pattern's folder, by its name ("0005.png" of "in/%04d.png").
+    std::optional<int> numberOf(const std::string& fileName) const;
     const std::string& text() const { return text_; }
 
 private:

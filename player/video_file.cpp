@@ -3,12 +3,16 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 
 namespace fx::player {
 namespace {
@@ -22,6 +26,9 @@ std::string describeError(int code) {
     av_strerror(code, text, sizeof text);
     return text;
 }
+
+// "-" is standard input or output.
+const char* ffmpegUrl(const std::string& path, const char* pipe) { return path == "-" ? pipe : path.c_str(); }
 
 // One owner for each FFmpeg object, freed with FFmpeg's own function.
 struct FormatInput {
@@ -44,9 +51,25 @@ struct Scaler {
     SwsContext* context = nullptr;
     ~Scaler() { sws_freeContext(context); }
 };
+struct Resampler {
+    SwrContext* context = nullptr;
+    ~Resampler() { swr_free(&context); }
+};
+struct SampleFifo {
+    AVAudioFifo* fifo = nullptr;
+    ~SampleFifo() {
+        if (fifo) av_audio_fifo_free(fifo);
+    }
+};
 
-bool openInput(const std::string& path, FormatInput& input, int& stream, std::string& error) {
-    int result = avformat_open_input(&input.context, path.c_str(), nullptr, nullptr);
+// The best video stream and the first audio stream of an input.
+struct Streams {
+    int video = -1;
+    int audio = -1;
+};
+
+bool openInput(const std::string& path, FormatInput& input, Streams& streams, std::string& error) {
+    int result = avformat_open_input(&input.context, ffmpegUrl(path, "pipe:0"), nullptr, nullptr);
     if (result >= 0) result = avformat_find_stream_info(input.context, nullptr);
     if (result >= 0) result = av_find_best_stream(input.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (result < 0) {
@@ -54,21 +77,33 @@ bool openInput(const std::string& path, FormatInput& input, int& stream, std::st
                 (result == AVERROR_STREAM_NOT_FOUND ? std::string("no video in it") : describeError(result));
         return false;
     }
-    stream = result;
+    streams.video = result;
+    const int audio = av_find_best_stream(input.context, AVMEDIA_TYPE_AUDIO, -1, streams.video, nullptr, 0);
+    streams.audio = audio >= 0 ? audio : -1;
     return true;
 }
 
+// Where a stream's time 0 is: its start time, as a player shows it.
+int64_t originOf(const AVStream& stream) { return stream.start_time == AV_NOPTS_VALUE ? 0 : stream.start_time; }
+
+int64_t timestampOf(const AVPacket& packet) { return packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts; }
+
 // Frames are counted from the packets of a second, demux-only pass: cheap, and exact where
 // the stream's own count is missing or an estimate.
-int countFrames(const std::string& path) {
+int countFrames(const std::string& path, const Section& section, FrameRate rate) {
     FormatInput input;
-    int stream = -1;
+    Streams streams;
     std::string ignored;
-    if (!openInput(path, input, stream, ignored)) return 0;
+    if (!openInput(path, input, streams, ignored)) return 0;
+    const AVStream& stream = *input.context->streams[streams.video];
     Packet packet;
     int frames = 0;
     while (av_read_frame(input.context, packet.packet) >= 0) {
-        frames += packet.packet->stream_index == stream;
+        if (packet.packet->stream_index == streams.video) {
+            const int64_t timestamp = timestampOf(*packet.packet);
+            frames += timestamp == AV_NOPTS_VALUE ||
+                      section.holds((timestamp - originOf(stream)) * av_q2d(stream.time_base), rate);
+        }
         av_packet_unref(packet.packet);
     }
     return frames;
@@ -80,13 +115,85 @@ int colourspaceOf(const AVFrame& frame) {
     return frame.height >= 720 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
 }
 
+// FFmpeg's own VP9 decoder drops the alpha a WebM keeps beside the picture; libvpx reads it.
+const AVCodec* decoderFor(const AVStream& stream) {
+    const AVDictionaryEntry* alphaMode = av_dict_get(stream.metadata, "alpha_mode", nullptr, 0);
+    if (stream.codecpar->codec_id == AV_CODEC_ID_VP9 && alphaMode && std::string(alphaMode->value) == "1")
+        if (const AVCodec* libvpx = avcodec_find_decoder_by_name("libvpx-vp9")) return libvpx;
+    return avcodec_find_decoder(stream.codecpar->codec_id);
+}
+
+}  // namespace
+
+// The first audio stream's packets within the section, as the video source's demuxer meets
+// them, queued until the sink takes them; their times start at the section's start.
+class SoundTrack {
+public:
+    SoundTrack(const AVStream& stream, int64_t start, std::optional<int64_t> end)
+        : stream_(stream), start_(start), end_(end) {}
+    ~SoundTrack() {
+        for (AVPacket* packet : queue_) av_packet_free(&packet);
+    }
+    SoundTrack(const SoundTrack&) = delete;
+    SoundTrack& operator=(const SoundTrack&) = delete;
+
+    const AVCodecParameters& parameters() const { return *stream_.codecpar; }
+    AVRational timeBase() const { return stream_.time_base; }
+    bool ended() const { return ended_; }
+    void end() { ended_ = true; }
+
+    void offer(const AVPacket& packet) {
+        const int64_t timestamp = timestampOf(packet);
+        if (ended_ || timestamp == AV_NOPTS_VALUE || timestamp < start_) return;
+        if (end_ && timestamp >= *end_) {
+            ended_ = true;
+            return;
+        }
+        AVPacket* copy = av_packet_clone(&packet);
+        if (!copy) return;
+        if (copy->pts != AV_NOPTS_VALUE) copy->pts -= start_;
+        if (copy->dts != AV_NOPTS_VALUE) copy->dts -= start_;
+        reached_ = (timestamp - start_) * av_q2d(stream_.time_base);
+        queue_.push_back(copy);
+    }
+
+    // Seconds after the section's start of the last packet queued.
+    double reached() const { return reached_; }
+    // Seconds after the section's start of a packet.
+    double secondsOf(const AVPacket& packet) const { return timestampOf(packet) * av_q2d(stream_.time_base); }
+
+    // The oldest queued packet if it starts before `seconds` after the section's start, owned
+    // by the caller; else null.
+    AVPacket* take(double seconds) {
+        if (queue_.empty() || secondsOf(*queue_.front()) >= seconds) return nullptr;
+        AVPacket* packet = queue_.front();
+        queue_.pop_front();
+        return packet;
+    }
+
+    // Set by the source: reads on until the sound is queued up to `seconds` after the start,
+    // or the section or input ends.
+    std::function<void(double seconds)> readUntil;
+
+private:
+    const AVStream& stream_;
+    int64_t start_;
+    std::optional<int64_t> end_;
+    std::deque<AVPacket*> queue_;
+    bool ended_ = false;
+    double reached_ = 0.0;
+};
+
+namespace {
+
 class VideoSource : public FrameSource {
 public:
-    bool open(const std::string& path, std::string& error) {
+    bool open(const std::string& path, const Section& section, std::string& error) {
         path_ = path;
-        if (!openInput(path, input_, stream_, error)) return false;
-        const AVStream& stream = *input_.context->streams[stream_];
-        const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
+        section_ = section;
+        if (!openInput(path, input_, streams_, error)) return false;
+        const AVStream& stream = *input_.context->streams[streams_.video];
+        const AVCodec* decoder = decoderFor(stream);
         decoder_.context = decoder ? avcodec_alloc_context3(decoder) : nullptr;
         int result = decoder_.context ? avcodec_parameters_to_context(decoder_.context, stream.codecpar)
                                       : AVERROR_DECODER_NOT_FOUND;
@@ -99,21 +206,44 @@ public:
             return false;
         }
         timeBase_ = stream.time_base;
-        const AVRational guessed = av_guess_frame_rate(input_.context, input_.context->streams[stream_], nullptr);
+        origin_ = originOf(stream);
+        const AVRational guessed = av_guess_frame_rate(input_.context, input_.context->streams[streams_.video], nullptr);
         if (guessed.num > 0 && guessed.den > 0) rate_ = {guessed.num, guessed.den};
-        frames_ = countFrames(path);
-        if (frames_ == 0) {
-            error = "cannot read '" + path + "': it holds no video frames";
-            return false;
+        if (path != "-") {
+            frames_ = countFrames(path, section, rate_);
+            if (*frames_ == 0) {
+                error = "cannot read '" + path + "': " +
+                        (section.start > 0.0 || section.duration ? "no video frames in the section asked for"
+                                                                 : "it holds no video frames");
+                return false;
+            }
         }
+        if (section.start > 0.0) {
+            // Seekable files start decoding at the key frame before the section; streams read on to it.
+            const int64_t target = origin_ + static_cast<int64_t>(section.start / av_q2d(timeBase_));
+            if (path != "-") av_seek_frame(input_.context, streams_.video, target, AVSEEK_FLAG_BACKWARD);
+        }
+        if (streams_.audio >= 0) openSound();
         return true;
     }
 
-    int frameCount() const override { return frames_; }
+    std::optional<int> frameCount() const override { return frames_; }
     FrameRate rate() const override { return rate_; }
+    std::vector<std::string> files() const override {
+        return path_ == "-" ? std::vector<std::string>{} : std::vector<std::string>{path_};
+    }
+    SoundTrack* sound() override { return sound_.get(); }
 
     bool read(Image& straight, double& seconds, std::string& error) override {
-        if (!decodeNext(error)) return false;
+        for (;;) {
+            if (!decodeNext(error)) return false;
+            seconds = secondsOf(*decoded_.frame);
+            if (section_.holds(seconds, rate_)) break;
+            if (seconds >= section_.start) {
+                if (frames_) error = "'" + path_ + "' ended after " + std::to_string(decodedCount_) + " frames";
+                return false;
+            }
+        }
         const AVFrame& frame = *decoded_.frame;
         if (width_ == 0) {
             width_ = frame.width, height_ = frame.height;
@@ -136,25 +266,45 @@ public:
         uint8_t* planes[4] = {straight.rgba.data()};
         const int strides[4] = {frame.width * 4};
         sws_scale(scaler_.context, frame.data, frame.linesize, 0, frame.height, planes, strides);
-
-        const int64_t timestamp = frame.best_effort_timestamp;
-        if (timestamp == AV_NOPTS_VALUE) {
-            seconds = decodedCount_ / rate_.perSecond();
-        } else {
-            if (decodedCount_ == 0) firstTimestamp_ = timestamp;
-            seconds = std::max(0.0, (timestamp - firstTimestamp_) * av_q2d(timeBase_));
-        }
         ++decodedCount_;
         return true;
     }
 
 private:
+    void openSound() {
+        const AVStream& audio = *input_.context->streams[streams_.audio];
+        const double toTicks = 1.0 / av_q2d(audio.time_base);
+        const int64_t start = originOf(audio) + static_cast<int64_t>(section_.start * toTicks);
+        std::optional<int64_t> end;
+        if (section_.duration) end = start + static_cast<int64_t>(*section_.duration * toTicks);
+        sound_ = std::make_unique<SoundTrack>(audio, start, end);
+        sound_->readUntil = [this](double seconds) {
+            while (!sound_->ended() && sound_->reached() < seconds) {
+                if (readPacket() < 0) sound_->end();
+                av_packet_unref(packet_.packet);
+            }
+        };
+    }
+
+    double secondsOf(const AVFrame& frame) {
+        const int64_t timestamp = frame.best_effort_timestamp;
+        if (timestamp == AV_NOPTS_VALUE) return decodedCount_ / rate_.perSecond();
+        return (timestamp - origin_) * av_q2d(timeBase_);
+    }
+
+    // The next packet of the input; sound packets on the way go to the sound track.
+    int readPacket() {
+        const int result = av_read_frame(input_.context, packet_.packet);
+        if (result >= 0 && sound_ && packet_.packet->stream_index == streams_.audio) sound_->offer(*packet_.packet);
+        return result;
+    }
+
     bool decodeNext(std::string& error) {
         for (;;) {
             const int received = avcodec_receive_frame(decoder_.context, decoded_.frame);
             if (received >= 0) return true;
             if (received == AVERROR_EOF) {
-                error = "'" + path_ + "' ended after " + std::to_string(decodedCount_) + " frames";
+                if (frames_) error = "'" + path_ + "' ended after " + std::to_string(decodedCount_) + " frames";
                 return false;
             }
             if (received != AVERROR(EAGAIN)) {
@@ -163,8 +313,8 @@ private:
             }
             int result = 0;
             for (;;) {
-                result = av_read_frame(input_.context, packet_.packet);
-                if (result < 0 || packet_.packet->stream_index == stream_) break;
+                result = readPacket();
+                if (result < 0 || packet_.packet->stream_index == streams_.video) break;
                 av_packet_unref(packet_.packet);
             }
             // At the end of the file a null packet drains the frames the decoder still holds.
@@ -178,62 +328,191 @@ private:
     }
 
     std::string path_;
+    Section section_;
     FormatInput input_;
+    Streams streams_;
     CodecContext decoder_;
     FramePicture decoded_;
     Packet packet_;
     Scaler scaler_;
-    int stream_ = -1;
+    std::unique_ptr<SoundTrack> sound_;
     AVRational timeBase_ = {1, 1};
+    int64_t origin_ = 0;
     FrameRate rate_;
-    int frames_ = 0;
+    std::optional<int> frames_;
     int decodedCount_ = 0;
-    int64_t firstTimestamp_ = 0;
     int width_ = 0, height_ = 0;
 };
 
 struct EncoderChoice {
     const char* encoder;
     AVPixelFormat pixelFormat;
-    const char* container;
 };
 
-EncoderChoice encoderFor(OutputFormat format) {
-    switch (format) {
-    case OutputFormat::H264: return {"libx264", AV_PIX_FMT_YUV420P, "mp4"};
-    case OutputFormat::ProRes4444: return {"prores_ks", AV_PIX_FMT_YUVA444P10, "mov"};
-    case OutputFormat::Hap: return {"hap", AV_PIX_FMT_RGBA, "mov"};  // the encoder takes RGBA only
-    default: return {"hap", AV_PIX_FMT_RGBA, "mov"};
+EncoderChoice encoderFor(VideoCodec codec) {
+    switch (codec) {
+    case VideoCodec::H264: return {"libx264", AV_PIX_FMT_YUV420P};
+    case VideoCodec::ProRes4444: return {"prores_ks", AV_PIX_FMT_YUVA444P10};
+    case VideoCodec::FFV1: return {"ffv1", AV_PIX_FMT_BGRA};  // lossless RGB with alpha
+    case VideoCodec::VP9: return {"libvpx-vp9", AV_PIX_FMT_YUVA420P};
+    default: return {"hap", AV_PIX_FMT_RGBA};  // the encoder takes RGBA only
     }
 }
+
+const char* containerName(Container container) {
+    switch (container) {
+    case Container::Mp4: return "mp4";
+    case Container::Mov: return "mov";
+    case Container::WebM: return "webm";
+    case Container::Nut: return "nut";
+    default: return "matroska";
+    }
+}
+
+bool isRgb(AVPixelFormat format) { return format == AV_PIX_FMT_RGBA || format == AV_PIX_FMT_BGRA; }
+
+// Decodes sound a container cannot take and encodes it into one it can (AAC, Opus for WebM),
+// through a FIFO that cuts the samples into the encoder's frame size.
+class SoundEncoder {
+public:
+    bool open(const SoundTrack& sound, Container container, AVFormatContext& output, AVStream& stream,
+              std::string& error) {
+        const AVCodec* decoder = avcodec_find_decoder(sound.parameters().codec_id);
+        const AVCodec* encoder = avcodec_find_encoder_by_name(container == Container::WebM ? "libopus" : "aac");
+        decoder_.context = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+        encoder_.context = encoder ? avcodec_alloc_context3(encoder) : nullptr;
+        if (!decoder_.context || !encoder_.context) {
+            error = std::string("this FFmpeg cannot ") + (decoder ? "encode" : "decode") + " the sound";
+            return false;
+        }
+        int result = avcodec_parameters_to_context(decoder_.context, &sound.parameters());
+        if (result >= 0) result = avcodec_open2(decoder_.context, decoder, nullptr);
+        AVCodecContext& c = *encoder_.context;
+        c.sample_rate = container == Container::WebM ? 48000 : decoder_.context->sample_rate;
+        c.sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+        if (result >= 0) result = av_channel_layout_copy(&c.ch_layout, &decoder_.context->ch_layout);
+        if (c.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&c.ch_layout, c.ch_layout.nb_channels);
+        c.bit_rate = 192000;
+        c.time_base = {1, c.sample_rate};
+        if (output.oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (result >= 0) result = avcodec_open2(&c, encoder, nullptr);
+        if (result >= 0) result = avcodec_parameters_from_context(stream.codecpar, &c);
+        if (result >= 0)
+            result = swr_alloc_set_opts2(&resampler_.context, &c.ch_layout, c.sample_fmt, c.sample_rate,
+                                         &decoder_.context->ch_layout, decoder_.context->sample_fmt,
+                                         decoder_.context->sample_rate, 0, nullptr);
+        if (result >= 0) result = swr_init(resampler_.context);
+        fifo_.fifo = result >= 0 ? av_audio_fifo_alloc(c.sample_fmt, c.ch_layout.nb_channels, 1) : nullptr;
+        if (result < 0 || !fifo_.fifo) {
+            error = "cannot encode the sound: " + describeError(result < 0 ? result : AVERROR(ENOMEM));
+            return false;
+        }
+        stream.time_base = c.time_base;
+        return true;
+    }
+
+    const AVCodecContext& encoder() const { return *encoder_.context; }
+
+    // Decodes `packet` (null at the end) and hands each encoded packet to `write`.
+    template <typename Write>
+    bool add(const AVPacket* packet, Write&& write, std::string& error) {
+        int result = avcodec_send_packet(decoder_.context, packet);
+        while (result >= 0 || result == AVERROR(EAGAIN)) {
+            result = avcodec_receive_frame(decoder_.context, decoded_.frame);
+            if (result < 0) break;
+            if (!convert(decoded_.frame, error)) return false;
+            av_frame_unref(decoded_.frame);
+            if (!encodeFull(false, write, error)) return false;
+        }
+        if (packet) return result == AVERROR(EAGAIN) || result == AVERROR_EOF || failed(result, error);
+        // Flushes the resampler, the FIFO's last short frame and the encoder.
+        return convert(nullptr, error) && encodeFull(true, write, error) && encode(nullptr, write, error);
+    }
+
+private:
+    bool failed(int result, std::string& error) const {
+        error = "cannot encode the sound: " + describeError(result);
+        return false;
+    }
+
+    bool convert(const AVFrame* frame, std::string& error) {
+        const int inputSamples = frame ? frame->nb_samples : 0;
+        const int room = swr_get_out_samples(resampler_.context, inputSamples);
+        if (room <= 0) return true;
+        uint8_t** samples = nullptr;
+        int result = av_samples_alloc_array_and_samples(&samples, nullptr, encoder_.context->ch_layout.nb_channels,
+                                                        room, encoder_.context->sample_fmt, 0);
+        if (result < 0) return failed(result, error);
+        result = swr_convert(resampler_.context, samples, room,
+                             frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inputSamples);
+        if (result > 0) result = av_audio_fifo_write(fifo_.fifo, reinterpret_cast<void**>(samples), result);
+        av_freep(&samples[0]);
+        av_freep(&samples);
+        return result >= 0 || failed(result, error);
+    }
+
+    template <typename Write>
+    bool encodeFull(bool last, Write&& write, std::string& error) {
+        const AVCodecContext& c = *encoder_.context;
+        const int frameSize = c.frame_size > 0 ? c.frame_size : 1024;
+        while (av_audio_fifo_size(fifo_.fifo) >= frameSize || (last && av_audio_fifo_size(fifo_.fifo) > 0)) {
+            FramePicture frame;
+            frame.frame->nb_samples = std::min(frameSize, av_audio_fifo_size(fifo_.fifo));
+            frame.frame->format = c.sample_fmt;
+            frame.frame->sample_rate = c.sample_rate;
+            int result = av_channel_layout_copy(&frame.frame->ch_layout, &c.ch_layout);
+            if (result >= 0) result = av_frame_get_buffer(frame.frame, 0);
+            if (result >= 0)
+                result = av_audio_fifo_read(fifo_.fifo, reinterpret_cast<void**>(frame.frame->data), frame.frame->nb_samples);
+            if (result < 0) return failed(result, error);
+            frame.frame->pts = samplesWritten_;
+            samplesWritten_ += frame.frame->nb_samples;
+            if (!encode(frame.frame, write, error)) return false;
+        }
+        return true;
+    }
+
+    template <typename Write>
+    bool encode(const AVFrame* frame, Write&& write, std::string& error) {
+        int result = avcodec_send_frame(encoder_.context, frame);
+        if (result < 0) return failed(result, error);
+        for (;;) {
+            Packet packet;
+            result = avcodec_receive_packet(encoder_.context, packet.packet);
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
+            if (result < 0) return failed(result, error);
+            if (!write(packet.packet, encoder_.context->time_base, error)) return false;
+        }
+    }
+
+    CodecContext decoder_, encoder_;
+    FramePicture decoded_;
+    Resampler resampler_;
+    SampleFifo fifo_;
+    int64_t samplesWritten_ = 0;
+};
 
 class VideoSink : public FrameSink {
 public:
     ~VideoSink() override {
         if (output_) {
-            if (output_->pb) avio_closep(&output_->pb);
+            if (output_->pb && !(output_->oformat->flags & AVFMT_NOFILE)) avio_closep(&output_->pb);
             avformat_free_context(output_);
         }
     }
 
-    bool open(OutputFormat format, const std::string& path, const std::string& temporaryPath, int width, int height,
-              FrameRate rate, std::string& error) {
+    bool open(OutputFormat format, const std::string& path, const std::string& temporaryPath,
+              const VideoSinkOptions& options, std::string& error) {
         path_ = path;
         alpha_ = keepsAlpha(format);
-        const EncoderChoice choice = encoderFor(format);
-        const int multiple = choice.pixelFormat == AV_PIX_FMT_YUV420P ? 2 : (format == OutputFormat::ProRes4444 ? 1 : 4);
-        if (width % multiple || height % multiple) {
-            error = "cannot write '" + path + "': its codec needs a width and height divisible by " +
-                    std::to_string(multiple) + ", the render is " + std::to_string(width) + "x" +
-                    std::to_string(height) + " (choose another with --size)";
-            return false;
-        }
+        const EncoderChoice choice = encoderFor(format.codec);
         const AVCodec* codec = avcodec_find_encoder_by_name(choice.encoder);
         if (!codec) {
             error = "cannot write '" + path + "': this FFmpeg has no " + choice.encoder + " encoder";
             return false;
         }
-        int result = avformat_alloc_output_context2(&output_, nullptr, choice.container, temporaryPath.c_str());
+        const std::string url = format.toStandardOutput ? "pipe:1" : temporaryPath;
+        int result = avformat_alloc_output_context2(&output_, nullptr, containerName(format.container), url.c_str());
         AVStream* stream = result >= 0 ? avformat_new_stream(output_, nullptr) : nullptr;
         encoder_.context = stream ? avcodec_alloc_context3(codec) : nullptr;
         if (!encoder_.context) {
@@ -241,28 +520,20 @@ public:
             return false;
         }
         AVCodecContext& c = *encoder_.context;
-        c.width = width;
-        c.height = height;
+        c.width = options.width;
+        c.height = options.height;
         c.pix_fmt = choice.pixelFormat;
-        c.time_base = {rate.denominator, rate.numerator};
-        c.framerate = {rate.numerator, rate.denominator};
+        c.time_base = {options.rate.denominator, options.rate.numerator};
+        c.framerate = {options.rate.numerator, options.rate.denominator};
         c.thread_count = 0;
-        if (choice.pixelFormat != AV_PIX_FMT_RGBA) {
+        if (!isRgb(choice.pixelFormat)) {
             c.colorspace = AVCOL_SPC_BT709;
             c.color_primaries = AVCOL_PRI_BT709;
             c.color_trc = AVCOL_TRC_BT709;
             c.color_range = AVCOL_RANGE_MPEG;
         }
         if (output_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (format == OutputFormat::H264) {
-            av_opt_set(c.priv_data, "preset", "fast", 0);
-            av_opt_set(c.priv_data, "crf", "18", 0);
-        } else if (format == OutputFormat::ProRes4444) {
-            av_opt_set(c.priv_data, "profile", "4444", 0);
-            av_opt_set(c.priv_data, "vendor", "apl0", 0);
-        } else {
-            av_opt_set(c.priv_data, "format", format == OutputFormat::Hap ? "hap" : "hap_alpha", 0);
-        }
+        setEncoderOptions(format.codec, options.crf, c);
         result = avcodec_open2(&c, codec, nullptr);
         if (result >= 0) result = avcodec_parameters_from_context(stream->codecpar, &c);
         if (result < 0) {
@@ -273,18 +544,19 @@ public:
         stream->time_base = c.time_base;
         stream->avg_frame_rate = c.framerate;
         stream_ = stream;
-        result = avio_open(&output_->pb, temporaryPath.c_str(), AVIO_FLAG_WRITE);
+        if (options.sound && !addSound(*options.sound, format.container, error)) return false;
+        if (!(output_->oformat->flags & AVFMT_NOFILE)) result = avio_open(&output_->pb, url.c_str(), AVIO_FLAG_WRITE);
         if (result >= 0) result = avformat_write_header(output_, nullptr);
         if (result < 0) {
             error = "cannot write '" + path + "': " + describeError(result);
             return false;
         }
         picture_.frame->format = c.pix_fmt;
-        picture_.frame->width = width;
-        picture_.frame->height = height;
+        picture_.frame->width = options.width;
+        picture_.frame->height = options.height;
         result = av_frame_get_buffer(picture_.frame, 0);
-        scaler_.context = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, c.pix_fmt, SWS_BICUBIC,
-                                         nullptr, nullptr, nullptr);
+        scaler_.context = sws_getContext(options.width, options.height, AV_PIX_FMT_RGBA, options.width, options.height,
+                                         c.pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (result < 0 || !scaler_.context) {
             error = "cannot write '" + path + "': no memory for its frames";
             return false;
@@ -308,18 +580,98 @@ public:
         const int strides[4] = {pixels->width * 4};
         sws_scale(scaler_.context, planes, strides, 0, pixels->height, picture_.frame->data, picture_.frame->linesize);
         picture_.frame->pts = written_++;
-        return encode(picture_.frame, error);
+        return encode(picture_.frame, error) && writeSound(error);
     }
+
+    // Seconds of video written.
+    double videoSeconds() const { return written_ * av_q2d(av_inv_q(encoder_.context->framerate)); }
 
     bool finish(std::string& error) override {
         if (!encode(nullptr, error)) return false;
+        if (sound_) {
+            sound_->readUntil(videoSeconds());
+            if (!writeSound(error)) return false;
+            if (soundEncoder_ && !soundEncoder_->add(nullptr, writer(), error)) return false;
+        }
         const int result = av_write_trailer(output_);
         if (result < 0) return failed(result, error);
+        if (output_->oformat->flags & AVFMT_NOFILE) return true;
         const int closed = avio_closep(&output_->pb);
         return closed >= 0 || failed(closed, error);
     }
 
 private:
+    static void setEncoderOptions(VideoCodec codec, std::optional<int> crf, AVCodecContext& c) {
+        switch (codec) {
+        case VideoCodec::H264:
+            av_opt_set(c.priv_data, "preset", "fast", 0);
+            av_opt_set_int(c.priv_data, "crf", crf.value_or(18), 0);
+            break;
+        case VideoCodec::VP9:
+            c.bit_rate = 0;  // constant quality
+            av_opt_set_int(c.priv_data, "crf", crf.value_or(31), 0);
+            av_opt_set(c.priv_data, "deadline", "good", 0);
+            av_opt_set_int(c.priv_data, "cpu-used", 4, 0);
+            av_opt_set_int(c.priv_data, "row-mt", 1, 0);
+            break;
+        case VideoCodec::ProRes4444:
+            av_opt_set(c.priv_data, "profile", "4444", 0);
+            av_opt_set(c.priv_data, "vendor", "apl0", 0);
+            break;
+        case VideoCodec::FFV1:
+            c.level = 3;
+            c.slices = 4;
+            break;
+        default: av_opt_set(c.priv_data, "format", codec == VideoCodec::Hap ? "hap" : "hap_alpha", 0);
+        }
+    }
+
+    // Copied when the container takes the codec, else encoded.
+    bool addSound(SoundTrack& sound, Container container, std::string& error) {
+        AVStream* stream = avformat_new_stream(output_, nullptr);
+        if (!stream) return failed(AVERROR(ENOMEM), error);
+        if (avformat_query_codec(output_->oformat, sound.parameters().codec_id, FF_COMPLIANCE_NORMAL) == 1) {
+            const int result = avcodec_parameters_copy(stream->codecpar, &sound.parameters());
+            if (result < 0) return failed(result, error);
+            stream->codecpar->codec_tag = 0;
+            stream->time_base = sound.timeBase();
+        } else {
+            soundEncoder_ = std::make_unique<SoundEncoder>();
+            if (!soundEncoder_->open(sound, container, *output_, *stream, error)) {
+                error = "cannot write '" + path_ + "': " + error;
+                return false;
+            }
+        }
+        sound_ = &sound;
+        soundStream_ = stream;
+        return true;
+    }
+
+    // Writes a packet of the sound stream, its times in `timeBase`.
+    std::function<bool(AVPacket*, AVRational, std::string&)> writer() {
+        return [this](AVPacket* packet, AVRational timeBase, std::string& error) {
+            av_packet_rescale_ts(packet, timeBase, soundStream_->time_base);
+            packet->stream_index = soundStream_->index;
+            const int result = av_interleaved_write_frame(output_, packet);
+            return result >= 0 || failed(result, error);
+        };
+    }
+
+    // The sound the source has read so far, up to the end of the video written; at the end,
+    // sound past the last frame stays unwritten.
+    bool writeSound(std::string& error) {
+        if (!sound_) return true;
+        while (AVPacket* taken = sound_->take(videoSeconds())) {
+            Packet packet;
+            av_packet_move_ref(packet.packet, taken);
+            av_packet_free(&taken);
+            const bool written = soundEncoder_ ? soundEncoder_->add(packet.packet, writer(), error)
+                                               : writer()(packet.packet, sound_->timeBase(), error);
+            if (!written) return false;
+        }
+        return true;
+    }
+
     bool failed(int result, std::string& error) const {
         error = "cannot write '" + path_ + "': " + describeError(result);
         return false;
@@ -349,25 +701,28 @@ private:
     Packet packet_;
     Scaler scaler_;
     int64_t written_ = 0;
+    SoundTrack* sound_ = nullptr;
+    AVStream* soundStream_ = nullptr;
+    std::unique_ptr<SoundEncoder> soundEncoder_;
 };
 
 }  // namespace
 
 bool videoFilesSupported() { return true; }
 
-std::unique_ptr<FrameSource> openVideoSource(const std::string& path, std::string& error) {
+std::unique_ptr<FrameSource> openVideoSource(const std::string& path, const Section& section, std::string& error) {
     quietFFmpeg();
     auto source = std::make_unique<VideoSource>();
-    if (!source->open(path, error)) return nullptr;
+    if (!source->open(path, section, error)) return nullptr;
     return source;
 }
 
 std::unique_ptr<FrameSink> openVideoSink(OutputFormat format, const std::string& path,
-                                         const std::string& temporaryPath, int width, int height, FrameRate rate,
+                                         const std::string& temporaryPath, const VideoSinkOptions& options,
                                          std::string& error) {
     quietFFmpeg();
     auto sink = std::make_unique<VideoSink>();
-    if (!sink->open(format, path, temporaryPath, width, height, rate, error)) return nullptr;
+    if (!sink->open(format, path, temporaryPath, options, error)) return nullptr;
     return sink;
 }
 

@@ -1,5 +1,5 @@
-// Video files through FFmpeg's libraries. Builds without FFmpeg (the Windows one) link a
-// version of these that refuses with a message.
+// Video files and streams through FFmpeg's libraries. Builds without FFmpeg (the Windows one)
+// link a version of these that refuses with a message.
 #pragma once
 
 #include "player/frame_sink.h"
@@ -12,13 +12,22 @@ namespace fx::player {
 
 bool videoFilesSupported();
 
-// Any file FFmpeg decodes; alpha is kept where the stream has it.
-std::unique_ptr<FrameSource> openVideoSource(const std::string& path, std::string& error);
+// Any file FFmpeg decodes ("-" reads a stream from standard input); alpha is kept where the
+// stream has it. Only the frames of `section` are read; the sound of the first audio stream
+// within it is kept for a sink (FrameSource::sound).
+std::unique_ptr<FrameSource> openVideoSource(const std::string& path, const Section& section, std::string& error);
 
-// Writes `format` into `temporaryPath`; `path` is the name the user gave, for messages and
-// for choosing the container.
+struct VideoSinkOptions {
+    int width = 0, height = 0;
+    FrameRate rate;
+    std::optional<int> crf;           // H.264 and VP9
+    SoundTrack* sound = nullptr;      // copied or encoded into the output, if any
+};
+
+// Writes `format` into `temporaryPath` (ignored for standard output); `path` is the name the
+// user gave, for messages.
 std::unique_ptr<FrameSink> openVideoSink(OutputFormat format, const std::string& path,
-                                         const std::string& temporaryPath, int width, int height, FrameRate rate,
+                                         const std::string& temporaryPath, const VideoSinkOptions& options,
                                          std::string& error);
 
 }  // namespace fx::player

@@ -4,14 +4,14 @@ namespace fx::player {
 
 bool videoFilesSupported() { return false; }
 
-std::unique_ptr<FrameSource> openVideoSource(const std::string& path, std::string& error) {
+std::unique_ptr<FrameSource> openVideoSource(const std::string& path, const Section&, std::string& error) {
     error = "cannot read '" + path + "': this ffgl-render was built without FFmpeg and reads .png pictures and "
             "sequences only";
     return nullptr;
 }
 
-std::unique_ptr<FrameSink> openVideoSink(OutputFormat, const std::string& path, const std::string&, int, int,
-                                         FrameRate, std::string& error) {
+std::unique_ptr<FrameSink> openVideoSink(OutputFormat, const std::string& path, const std::string&,
+                                         const VideoSinkOptions&, std::string& error) {
     error = "cannot write '" + path + "': this ffgl-render was built without FFmpeg";
     return nullptr;
 }

@@ -1,5 +1,5 @@
 // ffgl-render: a headless FFGL 2 host on the command line.
-// Previews and batch renders of stills, PNG sequences and video files (see kUsage below).
+// Previews and batch renders of stills, PNG sequences and video files (see kUsage).
 #include "benchmark.h"
 #include "contact_sheet.h"
 #include "demo_picture.h"
@@ -12,10 +12,14 @@
 #include "player/host_gl.h"
 #include "player/image_io.h"
 #include "player/loaded_plugin.h"
+#include "player/output_check.h"
 #include "player/parameter_settings.h"
 #include "player/sequence_pattern.h"
+#include "player/video_file.h"
 #include "progress.h"
 #include "render_session.h"
+#include "tools/command_line.h"
+#include "tools/preset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,189 +43,49 @@
 using namespace fx::player;
 using fx::tools::ContactSheet;
 using fx::tools::Instance;
+using fx::tools::Options;
 using fx::tools::RenderSession;
 using fx::tools::setProcessVariable;
 
 namespace {
 
-const char* kUsage =
-    "usage: ffgl-render --info MODULE\n"
-    "       ffgl-render MODULE -i INPUT -o OUTPUT [options]\n"
-    "       ffgl-render MODULE --demo OUTDIR [-o OUTPUT] [options]\n"
-    "       ffgl-render MODULE --benchmark [-i IN.png] [--features] [--scales] [options]\n"
-    "                                            (the demo picture, 1920x1080 by default)\n"
-    "       ffgl-render --help | --version\n"
-    "INPUT:  a .png still, a sequence such as frames/%04d.png, or a video file\n"
-    "OUTPUT: out.png (the last frame), out/%04d.png, out.mp4 (H.264), out.mov (ProRes 4444 with alpha)\n"
-    "options: --set Name=value | Name=a:b (repeatable; a:b ramps from a to b over the render;\n"
-    "                                      options by label or index)\n"
-    "         --size WxH (default: the input's size; 640x360 for --demo)\n"
-    "         --frames N (a still: frames to render, default 1; a clip: render at most N;\n"
-    "                     --benchmark: frames timed per figure, default 30)\n"
-    "         --fps F (stills and sequences, default 30; a video keeps its own times)\n"
-    "         --codec prores|hap|hap-alpha (.mov)   --sheet COLSxROWS SHEET.png (contact sheet)\n"
-    "         --quiet (no progress on stderr)\n"
-    "         --pass-times (the plug-in prints its pass timer's figures every 30 frames)\n"
-    "         --perf-log (with --benchmark: measures again with the performance log on)\n"
-    "         --features (with --benchmark: each optional feature's frame against the default one)\n"
-    "         --scales (with --benchmark: the demo at 1920x1080, 3840x2160 and 7680x4320)\n";
-
 // Frames a benchmark times per figure unless --frames says.
 constexpr int kBenchmarkFrames = 30;
 
-// Usage errors are found before any work starts; they exit with kUsageError.
+// Everything knowable before the first frame fails with kSetupError, and nothing is written;
+// a failure while rendering or writing exits with kRunError; a signal with 128 + its number.
 constexpr int kRunError = 1;
-constexpr int kUsageError = 2;
+constexpr int kSetupError = 2;
 
-struct Options {
-    bool info = false;
-    bool benchmark = false;
-    bool passTimes = false;
-    bool perfLog = false;
-    bool features = false;
-    bool scales = false;
-    bool help = false;
-    bool version = false;
-    bool quiet = false;
-    std::string module, input, output, demoDirectory, codec, sheetPath;
-    std::optional<OutputFormat> outputFormat;
-    std::vector<std::string> settings;
-    int width = 0, height = 0;
-    std::optional<int> frames;
-    double fps = 30.0;
-    int sheetColumns = 0, sheetRows = 0;
-};
-
-int fail(const std::string& message, int code = kRunError) {
+int fail(const std::string& message, int code) {
     std::fprintf(stderr, "ffgl-render: %s\n", message.c_str());
     return code;
 }
 
-bool parseSize(const std::string& text, int& width, int& height) {
-    char x = 0;
-    char rest = 0;
-    return std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) == 3 && x == 'x' && width > 0 &&
-           height > 0 && width <= 16384 && height <= 16384;
-}
+void note(const std::string& message) { std::fprintf(stderr, "ffgl-render: %s\n", message.c_str()); }
 
-bool parsePositive(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && value > 0.0 && std::isfinite(value);
-}
-
-bool parseArguments(int argc, char** argv, Options& options, std::string& error) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool takesValue = arg == "-i" || arg == "-o" || arg == "--set" || arg == "--size" || arg == "--frames" ||
-                                arg == "--fps" || arg == "--demo" || arg == "--info" || arg == "--codec";
-        if (takesValue && i + 1 >= args.size()) {
-            error = arg + " needs a value";
-            return false;
-        }
-        double number = 0.0;
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            return true;
-        } else if (arg == "--version") {
-            options.version = true;
-            return true;
-        } else if (arg == "--benchmark") {
-            options.benchmark = true;
-        } else if (arg == "--pass-times") {
-            options.passTimes = true;
-        } else if (arg == "--perf-log") {
-            options.perfLog = true;
-        } else if (arg == "--features") {
-            options.features = true;
-        } else if (arg == "--scales") {
-            options.scales = true;
-        } else if (arg == "--quiet") {
-            options.quiet = true;
-        } else if (arg == "--info") {
-            options.info = true;
-            options.module = args[++i];
-        } else if (arg == "-i") {
-            options.input = args[++i];
-        } else if (arg == "-o") {
-            options.output = args[++i];
-        } else if (arg == "--demo") {
-            options.demoDirectory = args[++i];
-        } else if (arg == "--codec") {
-            options.codec = args[++i];
-        } else if (arg == "--set") {
-            options.settings.push_back(args[++i]);
-        } else if (arg == "--sheet") {
-            if (i + 2 >= args.size()) {
-                error = "--sheet needs a grid and a file, for example --sheet 4x3 sheet.png";
-                return false;
-            }
-            if (!ContactSheet::parseGrid(args[++i], options.sheetColumns, options.sheetRows)) {
-                error = "--sheet takes COLSxROWS (1 to 64 each), for example 4x3, got '" + args[i] + "'";
-                return false;
-            }
-            options.sheetPath = args[++i];
-            if (!hasExtension(options.sheetPath, ".png") || SequencePattern::looksLikePattern(options.sheetPath)) {
-                error = "--sheet writes one .png picture, got '" + options.sheetPath + "'";
-                return false;
-            }
-        } else if (arg == "--size") {
-            if (!parseSize(args[++i], options.width, options.height)) {
-                error = "--size takes WxH, for example 640x360, got '" + args[i] + "'";
-                return false;
-            }
-        } else if (arg == "--frames") {
-            if (!parsePositive(args[++i], number) || number != std::floor(number) || number > 1e7) {
-                error = "--frames takes a whole number of at least 1, got '" + args[i] + "'";
-                return false;
-            }
-            options.frames = static_cast<int>(number);
-        } else if (arg == "--fps") {
-            if (!parsePositive(args[++i], options.fps) || options.fps > 1000.0) {
-                error = "--fps takes a number above 0 (up to 1000), got '" + args[i] + "'";
-                return false;
-            }
-        } else if (!arg.empty() && arg[0] != '-' && options.module.empty()) {
-            options.module = arg;
-        } else {
-            error = arg.size() > 1 && arg[0] == '-' ? "unknown option '" + arg + "' (see --help)"
-                                                    : "unexpected argument '" + arg + "'";
-            return false;
-        }
-    }
-    if (options.module.empty()) error = "no module given";
-    else if (options.info) return true;
-    else if (!options.input.empty() && !options.demoDirectory.empty())
-        error = "give either -i INPUT or --demo OUTDIR, not both";
-    else if (!options.benchmark && options.demoDirectory.empty() && (options.input.empty() || options.output.empty()))
-        error = "give -i INPUT and -o OUTPUT, --demo OUTDIR or --benchmark";
-    else if (!options.output.empty())
-        options.outputFormat = outputFormatFor(options.output, options.codec, error);
-    else if (!options.codec.empty())
-        error = "--codec needs a .mov output";
-    if (error.empty() && !options.benchmark) {
-        if (options.perfLog) error = "--perf-log needs --benchmark";
-        else if (options.features) error = "--features needs --benchmark";
-        else if (options.scales) error = "--scales needs --benchmark";
-    }
-    return error.empty();
+std::string rendererName() {
+    std::string error;
+    const std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create(error);
+    return context ? context->rendererName() : "no OpenGL 4.1 renderer (" + error + ")";
 }
 
 int runInfo(const Options& options) {
     LoadedPlugin plugin;
     std::string error;
-    if (!plugin.open(options.module, error)) return fail(error);
+    if (!plugin.open(options.module, error)) return fail(error, kSetupError);
     // Display names may be answered per instance only, so ask with one when GL allows.
     std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create(error);
     const FFGLViewportStruct viewport = {0, 0, 64, 64};
     Instance instance(plugin.host(), context ? plugin.host().instantiate(viewport) : nullptr);
     if (!instance.id())
-        std::fprintf(stderr, "ffgl-render: warning: no instance (%s); display names may be missing\n",
-                     context ? "the plug-in failed to instantiate" : error.c_str());
+        note("warning: no instance (" + std::string(context ? "the plug-in failed to instantiate" : error) +
+             "); display names may be missing");
     const std::optional<PluginDescription> description = plugin.host().describe(instance.id(), error);
-    if (!description) return fail(error);
+    if (!description) return fail(error, kSetupError);
     std::fputs(describeForHost(*description).c_str(), stdout);
+    // On standard error, so the table reads the same on every machine.
+    if (context) note("renderer: " + context->rendererName());
     return 0;
 }
 
@@ -244,14 +109,14 @@ bool stderrIsTerminal() {
 
 // Ctrl-C (or a polite kill) stops a render between frames, so the clean-up still removes what
 // was written; a second one ends the process at once.
-volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void requestStop(int signalNumber) {
-    stopRequested = 1;
+    stopSignal = signalNumber;
     std::signal(signalNumber, SIG_DFL);
 }
 
-// Seconds spent in each stage of a render, for the closing progress line.
+// Seconds spent in each stage of a render, for the summary line.
 struct StageTimes {
     double decoding = 0.0, effect = 0.0, encoding = 0.0;
 
@@ -270,52 +135,89 @@ struct StageTimes {
     }
 };
 
-// Everything a render writes, under temporary names until the whole render succeeded.
+// The names of the files the demo writes into its folder.
+const char* const kDemoPictures[] = {"source.png", "result.png", "side_by_side.png"};
+
+std::string demoPath(const std::string& directory, const char* name) {
+    return (std::filesystem::u8path(directory) / name).u8string();
+}
+
+// What a render is asked to write, settled before the first frame.
+struct RenderPlan {
+    int width = 0, height = 0;
+    std::optional<int> total;  // nullopt: a stream, until it ends
+    FrameRate rate;
+    std::vector<ParameterSetting> settings;
+    std::string presetText;  // for --save-preset
+};
+
+// Everything a render writes, under temporary names until the render succeeded. The sheet and
+// the preset come after the render, which is delivered even when they cannot be written.
 class RenderOutputs {
 public:
-    bool open(const Options& options, int totalFrames, FrameRate rate, std::string& error) {
+    bool open(const Options& options, const RenderPlan& plan, SoundTrack* sound, std::string& error) {
         if (options.outputFormat) {
-            sink_ = openFrameSink(*options.outputFormat, options.output, options.width, options.height, rate, files_,
-                                  error);
+            VideoSinkOptions video;
+            video.width = plan.width;
+            video.height = plan.height;
+            video.rate = plan.rate;
+            video.crf = options.crf;
+            video.sound = options.noSound || !takesSound(*options.outputFormat) ? nullptr : sound;
+            sink_ = openFrameSink(*options.outputFormat, options.output, video, files_, error);
             if (!sink_) return false;
         }
         if (!options.sheetPath.empty())
-            sheet_ = std::make_unique<ContactSheet>(options.sheetColumns, options.sheetRows, totalFrames,
-                                                    options.width, options.height);
+            sheet_ = std::make_unique<ContactSheet>(options.sheetColumns, options.sheetRows, *plan.total, plan.width,
+                                                    plan.height);
         return true;
     }
 
-    bool write(int frame, const Image& straight, std::string& error) {
+    bool write(int frame, double seconds, const Image& straight, std::string& error) {
         if (sheet_)
-            if (const std::optional<int> cell = sheet_->cellOf(frame)) sheet_->place(*cell, straight);
+            if (const std::optional<int> cell = sheet_->cellOf(frame)) sheet_->place(*cell, straight, frame, seconds);
         return !sink_ || sink_->write(straight, error);
     }
 
     // The demo's pictures of the last frame: its source, the result and both side by side.
-    bool writeDemo(const std::string& directoryName, const Image& source, const Image& result, std::string& error) {
-        const std::filesystem::path directory = std::filesystem::u8path(directoryName);
-        std::error_code ec;
-        std::filesystem::create_directories(directory, ec);
-        auto write = [&](const char* name, const Image& picture) {
-            const std::string path = (directory / name).u8string();
-            if (writePng(files_.reserve(path), picture, error)) return true;
-            error = "cannot write '" + path + "'";
-            return false;
-        };
-        return write("source.png", source) && write("result.png", result) &&
-               write("side_by_side.png", fx::tools::sideBySide(source, result));
+    bool writeDemo(const std::string& directory, const Image& source, const Image& result, std::string& error) {
+        const Image pictures[] = {source, result, fx::tools::sideBySide(source, result)};
+        for (size_t i = 0; i < std::size(kDemoPictures); ++i) {
+            const std::string path = demoPath(directory, kDemoPictures[i]);
+            if (!writePng(files_.reserve(path), pictures[i], error)) {
+                error = "cannot write '" + path + "'";
+                return false;
+            }
+        }
+        return true;
     }
 
-    bool finish(const std::string& sheetPath, std::string& error) {
+    bool finish(std::string& error) {
         if (sink_ && !sink_->finish(error)) return false;
-        if (sheet_ && !writePng(files_.reserve(sheetPath), sheet_->picture(), error)) {
-            error = "cannot write '" + sheetPath + "'";
-            return false;
-        }
         return files_.commit(error);
     }
 
+    // Writes the sheet and the preset; each failure adds a message.
+    void finishExtras(const Options& options, const RenderPlan& plan, std::vector<std::string>& failures) {
+        std::string error;
+        if (sheet_ && !writeExtra(options.sheetPath, [&](const std::string& path) {
+                return writePng(path, sheet_->picture(), error);
+            }))
+            failures.push_back("cannot write the sheet '" + options.sheetPath + "'");
+        if (!options.savePresetPath.empty() && !writeExtra(options.savePresetPath, [&](const std::string& path) {
+                std::ofstream file(std::filesystem::u8path(path), std::ios::binary);
+                return static_cast<bool>(file << plan.presetText << std::flush);
+            }))
+            failures.push_back("cannot write the preset '" + options.savePresetPath + "'");
+    }
+
 private:
+    template <typename Write>
+    static bool writeExtra(const std::string& path, Write&& write) {
+        PendingFiles file;
+        std::string error;
+        return write(file.reserve(path)) && file.commit(error);
+    }
+
     PendingFiles files_;
     std::unique_ptr<FrameSink> sink_;
     std::unique_ptr<ContactSheet> sheet_;
@@ -326,17 +228,20 @@ private:
 constexpr int kBenchmarkCycle = 30;
 
 std::unique_ptr<FrameSource> openSource(const Options& options, std::string& error) {
-    const FrameRate stillRate = FrameRate::fromPerSecond(options.fps);
-    const int frames = options.frames.value_or(options.benchmark ? kBenchmarkFrames : 1);
-    if (!options.input.empty())
-        return openFrameSource(options.input, options.benchmark ? 1 : frames, stillRate, error);
-    const int width = options.width ? options.width : options.benchmark ? 1920 : 640;
-    const int height = options.height ? options.height : options.benchmark ? 1080 : 360;
-    const double fps = options.fps;
+    SourceRequest request;
+    request.stillFrames = options.benchmark ? std::optional<int>(1) : options.frames;
+    request.stillRate = options.stillRate();
+    request.section = options.section;
+    request.startNumber = options.startNumber;
+    if (!options.input.empty()) return openFrameSource(options.input, request, error);
+    const int frames = options.frames.value_or(options.benchmark ? kBenchmarkFrames : generatedFrameCount(request));
+    const int width = options.width > 0 ? options.width : options.benchmark ? 1920 : 640;
+    const int height = options.height > 0 ? options.height : options.benchmark ? 1080 : 360;
+    const double fps = request.stillRate.perSecond();
     // The demo moves with each frame's time; a benchmark sends one untimed frame more.
     return makeGeneratedSource(
         [width, height, fps](int frame) { return fx::tools::makeDemoPicture(width, height, frame / fps); },
-        options.benchmark ? std::min(frames + 1, kBenchmarkCycle) : frames, stillRate);
+        options.benchmark ? std::min(frames + 1, kBenchmarkCycle) : frames, request.stillRate, options.section.start);
 }
 
 // The first `count` pictures of the source, for a benchmark.
@@ -349,82 +254,183 @@ bool readPictures(FrameSource& source, Image first, int count, std::vector<Image
 }
 
 bool benchmark(const FFGLHost& host, const PluginDescription& plugin, const std::vector<ParameterSetting>& settings,
-               const std::vector<Image>& pictures, const Options& options, std::string& error) {
+               FrameSource& source, const Image& first, const Options& options, std::string& error) {
+    std::vector<Image> pictures;
+    if (!readPictures(source, first, std::min(source.frameCount().value_or(1), kBenchmarkCycle), pictures, error))
+        return false;
     fx::tools::BenchmarkOptions benchmark;
-    benchmark.width = options.width;
-    benchmark.height = options.height;
+    benchmark.width = options.width > 0 ? options.width : first.width;
+    benchmark.height = options.height > 0 ? options.height : first.height;
     benchmark.frames = options.frames.value_or(kBenchmarkFrames);
-    benchmark.fps = options.fps;
+    benchmark.fps = options.stillRate().perSecond();
     benchmark.perfLog = options.perfLog;
     benchmark.features = options.features;
     benchmark.scales = options.scales;
     return fx::tools::runBenchmark(host, plugin, settings, pictures, benchmark, error);
 }
 
-bool renderFrames(const FFGLHost& host, const PluginDescription& plugin, const std::vector<ParameterSetting>& settings,
-                  FrameSource& source, Options options, std::string& error) {
-    const int total = std::min(source.frameCount(), options.frames.value_or(source.frameCount()));
-    StageTimes times;
-    Image picture;
-    double seconds = 0.0;
-    if (!StageTimes::timed(times.decoding, [&] { return source.read(picture, seconds, error); })) return false;
-    if (options.width == 0) options.width = picture.width, options.height = picture.height;
-    if (options.benchmark) {
-        std::vector<Image> pictures;
-        return readPictures(source, picture, std::min(source.frameCount(), kBenchmarkCycle), pictures, error) &&
-               benchmark(host, plugin, settings, pictures, options, error);
+// The output size: --size, the input's, or one side from the other keeping the input's aspect
+// (rounded to what the codec needs). A stretched aspect is pointed out once.
+void chooseSize(const Options& options, const Image& first, int multiple, RenderPlan& plan) {
+    plan.width = options.width, plan.height = options.height;
+    auto keepAspect = [multiple](int given, int from, int to) {
+        const double exact = double(given) * to / from;
+        return std::max(multiple, static_cast<int>(std::lround(exact / multiple)) * multiple);
+    };
+    if (plan.width == 0) plan.width = first.width, plan.height = first.height;
+    else if (plan.height == -1) plan.height = keepAspect(plan.width, first.width, first.height);
+    else if (plan.width == -1) plan.width = keepAspect(plan.height, first.height, first.width);
+    else if (std::abs(double(plan.width) / plan.height - double(first.width) / first.height) >
+             0.01 * double(first.width) / first.height)
+        note("note: --size " + std::to_string(plan.width) + "x" + std::to_string(plan.height) +
+             " stretches the input's " + std::to_string(first.width) + "x" + std::to_string(first.height) +
+             " picture; give " + std::to_string(plan.width) + "x-1 to keep its aspect");
+}
+
+// Every path the render writes, checked before the first frame.
+bool checkOutputs(const Options& options, const FrameSource& source, const RenderPlan& plan, std::string& error) {
+    ReadFiles reads;
+    for (const std::string& file : source.files()) reads.add(file);
+    OutputCheck check(reads, options.overwrite);
+    if (options.outputFormat && !options.outputFormat->toStandardOutput) {
+        if (options.outputFormat->container == Container::PngSequence) {
+            const SequencePattern pattern = *SequencePattern::parse(options.output, error);
+            std::vector<std::string> paths;
+            for (int frame = 1; plan.total ? frame <= *plan.total : std::filesystem::exists(pattern.path(frame)); ++frame)
+                paths.push_back(pattern.path(frame));
+            if (!check.checkSequence("-o", options.output, paths, error)) return false;
+        } else if (!check.check("-o", options.output, error)) {
+            return false;
+        }
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::u8path(options.demoDirectory), ec))
+        for (const char* name : kDemoPictures)
+            if (!check.check("--demo", demoPath(options.demoDirectory, name), error)) return false;
+    if (!options.sheetPath.empty() && !check.check("--sheet", options.sheetPath, error)) return false;
+    return options.savePresetPath.empty() || check.check("--save-preset", options.savePresetPath, error);
+}
+
+// The demo folder is made once every output passed its checks.
+bool makeDemoFolder(const Options& options, std::string& error) {
+    if (options.demoDirectory.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::u8path(options.demoDirectory), ec);
+    if (!ec) return true;
+    error = "--demo '" + options.demoDirectory + "': cannot make the folder (" + ec.message() + ")";
+    return false;
+}
+
+std::string summaryOf(const Options& options, const RenderPlan& plan, const std::string& renderer,
+                      const StageTimes& times) {
+    std::vector<std::string> written;
+    if (!options.output.empty()) written.push_back(options.output == "-" ? "standard output" : options.output);
+    if (!options.demoDirectory.empty()) written.push_back(options.demoDirectory);
+    if (!options.sheetPath.empty()) written.push_back(options.sheetPath);
+    if (!options.savePresetPath.empty()) written.push_back(options.savePresetPath);
+    std::string places;
+    for (size_t i = 0; i < written.size(); ++i)
+        places += (i == 0 ? "" : i + 1 == written.size() ? " and " : ", ") + written[i];
+    return std::to_string(plan.width) + "x" + std::to_string(plan.height) + " on " + renderer + "; " + times.text() +
+           "; wrote " + places;
+}
+
+class Render {
+public:
+    Render(const FFGLHost& host, const Options& options) : host_(host), options_(options) {}
+
+    // The exit status.
+    int run(FrameSource& source, RenderPlan plan, Image first, double firstSeconds) {
+        std::string error;
+        std::signal(SIGINT, requestStop);
+        std::signal(SIGTERM, requestStop);
+#ifdef SIGPIPE
+        // A player that closes the pipe ends the render with an error, not a silent death.
+        if (options_.output == "-") std::signal(SIGPIPE, SIG_IGN);
+#endif
+        RenderOutputs outputs;
+        RenderSession session;
+        if (!session.open(host_, plan.settings, {first}, plan.width, plan.height, error) ||
+            !outputs.open(options_, plan, source.sound(), error))
+            return fail(error, kSetupError);
+        const std::string renderer = session.context->rendererName();
+        const HostContract contract(session.output->id(), session.output->viewport());
+        std::unique_ptr<fx::tools::Progress> progress;
+        if (!options_.quiet)
+            progress = std::make_unique<fx::tools::Progress>(stderr, stderrIsTerminal(), plan.total.value_or(0),
+                                                             fx::tools::steadySeconds);
+        std::set<std::string> reported;
+        StageTimes times;
+        Image picture = std::move(first), result;
+        double seconds = firstSeconds;
+        const int total = plan.total.value_or(0);
+        int frame = 0;
+        for (; !plan.total || frame < total; ++frame) {
+            if (stopSignal) {
+                error = "interrupted at frame " + std::to_string(frame + 1) +
+                        (plan.total ? " of " + std::to_string(total) : std::string()) + "; nothing written";
+                return fail(error, 128 + stopSignal);
+            }
+            if (frame > 0) {
+                if (!StageTimes::timed(times.decoding, [&] { return source.read(picture, seconds, error); })) {
+                    if (error.empty() && !plan.total) break;  // the stream ended
+                    return fail(error, kRunError);
+                }
+                if (!session.inputs[0]->replace(RenderSession::premultiplied(picture)))
+                    return fail("the input changed its picture size at frame " + std::to_string(frame + 1), kRunError);
+            }
+            const bool processed = StageTimes::timed(times.effect, [&] {
+                session.output->clear(0, 0, 0, 0);
+                if (!session.setParameters(host_, plan.settings, total > 1 ? double(frame) / (total - 1) : 1.0, error) ||
+                    !session.process(host_, seconds))
+                    return false;
+                result = session.output->read();
+                return true;
+            });
+            if (!processed)
+                return fail(error.empty() ? "the plug-in failed to process frame " + std::to_string(frame + 1) : error,
+                            kRunError);
+            for (const std::string& violation : contract.violations())
+                if (reported.insert(violation).second) note("warning: GL state after processing: " + violation);
+            unpremultiply(result);
+            if (!StageTimes::timed(times.encoding, [&] { return outputs.write(frame, seconds, result, error); }))
+                return fail(error, kRunError);
+            if (progress) progress->frameDone(frame + 1);
+        }
+        const bool written = StageTimes::timed(times.encoding, [&] {
+            return (options_.demoDirectory.empty() || outputs.writeDemo(options_.demoDirectory, picture, result, error)) &&
+                   outputs.finish(error);
+        });
+        if (!written) return fail(error, kRunError);
+        std::vector<std::string> failures;
+        outputs.finishExtras(options_, plan, failures);
+        if (progress) progress->finish(summaryOf(options_, plan, renderer, times));
+        for (const std::string& failure : failures)
+            note(failure + "; the render itself is written");
+        return failures.empty() ? 0 : kRunError;
     }
 
-    RenderOutputs outputs;
-    if (!outputs.open(options, total, source.rate(), error)) return false;
-    RenderSession session;
-    if (!session.open(host, settings, {picture}, options.width, options.height, error)) return false;
-    const HostContract contract(session.output->id(), session.output->viewport());
-    std::unique_ptr<fx::tools::Progress> progress;
-    if (total > 1 && !options.quiet)
-        progress = std::make_unique<fx::tools::Progress>(stderr, stderrIsTerminal(), total, fx::tools::steadySeconds);
-    std::set<std::string> reported;
-    Image result;
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
-    for (int frame = 0; frame < total; ++frame) {
-        if (stopRequested) {
-            error = "interrupted at frame " + std::to_string(frame + 1) + " of " + std::to_string(total) +
-                    "; nothing written";
-            return false;
-        }
-        if (frame > 0) {
-            if (!StageTimes::timed(times.decoding, [&] { return source.read(picture, seconds, error); })) return false;
-            if (!session.inputs[0]->replace(RenderSession::premultiplied(picture))) {
-                error = "the input changed its picture size at frame " + std::to_string(frame + 1);
-                return false;
-            }
-        }
-        const bool processed = StageTimes::timed(times.effect, [&] {
-            session.output->clear(0, 0, 0, 0);
-            if (!session.setParameters(host, settings, total > 1 ? double(frame) / (total - 1) : 1.0, error) ||
-                !session.process(host, seconds))
-                return false;
-            result = session.output->read();
-            return true;
-        });
-        if (!processed) {
-            if (error.empty()) error = "the plug-in failed to process frame " + std::to_string(frame + 1);
-            return false;
-        }
-        for (const std::string& violation : contract.violations())
-            if (reported.insert(violation).second)
-                std::fprintf(stderr, "ffgl-render: warning: GL state after processing: %s\n", violation.c_str());
-        unpremultiply(result);
-        if (!StageTimes::timed(times.encoding, [&] { return outputs.write(frame, result, error); })) return false;
-        if (progress) progress->frameDone(frame + 1);
+private:
+    const FFGLHost& host_;
+    const Options& options_;
+};
+
+// The settings of --preset, then of each --set: the last one given for a parameter wins.
+bool gatherSettings(const PluginDescription& plugin, const Options& options, std::vector<ParameterSetting>& settings,
+                    std::string& error) {
+    if (!options.presetPath.empty()) {
+        const auto preset = fx::tools::readPreset(plugin, options.presetPath, error);
+        if (!preset) return false;
+        settings = *preset;
     }
-    const bool written = StageTimes::timed(times.encoding, [&] {
-        return (options.demoDirectory.empty() || outputs.writeDemo(options.demoDirectory, picture, result, error)) &&
-               outputs.finish(options.sheetPath, error);
-    });
-    if (!written) return false;
-    if (progress) progress->finish(times.text());
+    for (const std::string& assignment : options.settings) {
+        const std::optional<ParameterSetting> setting = resolveSetting(plugin, assignment, error);
+        if (!setting) {
+            error = "--set " + assignment + ": " + error;
+            return false;
+        }
+        fx::tools::applySetting(settings, *setting);
+    }
     return true;
 }
 
@@ -442,19 +448,37 @@ int runRender(const Options& options) {
     if (options.passTimes) setProcessVariable("FX_PASS_TIMES", "1");
     LoadedPlugin plugin;
     std::string error;
-    if (!plugin.open(options.module, error)) return fail(error);
+    if (!plugin.open(options.module, error)) return fail(error, kSetupError);
     const std::optional<PluginDescription> description = plugin.host().describe(nullptr, error);
-    if (!description) return fail(error);
-    if (!isFFGL2Effect(*description, options.module, error)) return fail(error);
-    std::vector<ParameterSetting> settings;
-    for (const std::string& assignment : options.settings) {
-        const std::optional<ParameterSetting> setting = resolveSetting(*description, assignment, error);
-        if (!setting) return fail(error, kUsageError);
-        settings.push_back(*setting);
-    }
+    if (!description || !isFFGL2Effect(*description, options.module, error)) return fail(error, kSetupError);
+    RenderPlan plan;
+    if (!gatherSettings(*description, options, plan.settings, error)) return fail(error, kSetupError);
+    plan.presetText = fx::tools::presetText(*description, plan.settings);
     const std::unique_ptr<FrameSource> source = openSource(options, error);
-    if (!source) return fail(error);
-    return renderFrames(plugin.host(), *description, settings, *source, options, error) ? 0 : fail(error);
+    if (!source) return fail(error, kSetupError);
+    Image first;
+    double firstSeconds = 0.0;
+    if (!source->read(first, firstSeconds, error))
+        return fail(error.empty() ? "'" + options.input + "' holds no frames" : error, kSetupError);
+    if (options.benchmark)
+        return benchmark(plugin.host(), *description, plan.settings, *source, first, options, error)
+                   ? 0
+                   : fail(error, kRunError);
+
+    chooseSize(options, first, options.outputFormat ? sizeMultiple(*options.outputFormat) : 1, plan);
+    plan.rate = source->rate();
+    plan.total = source->frameCount();
+    if (options.frames) plan.total = plan.total ? std::min(*plan.total, *options.frames) : *options.frames;
+    const bool ramps = std::any_of(plan.settings.begin(), plan.settings.end(),
+                                   [](const ParameterSetting& s) { return s.ramps(); });
+    if (!plan.total && (ramps || !options.sheetPath.empty()))
+        return fail(std::string(ramps ? "a ramp" : "--sheet") +
+                        " needs the render's length, which a stream does not tell: add --frames N",
+                    kSetupError);
+    if ((options.outputFormat && !checkSizeFor(*options.outputFormat, options.output, plan.width, plan.height, error)) ||
+        !checkOutputs(options, *source, plan, error) || !makeDemoFolder(options, error))
+        return fail(error, kSetupError);
+    return Render(plugin.host(), options).run(*source, std::move(plan), std::move(first), firstSeconds);
 }
 
 }  // namespace
@@ -464,18 +488,21 @@ int main(int argc, char** argv) {
     // Plain "\n" line ends, so the --info text is byte-identical to the Linux one.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::fputs(fx::tools::kUsage, stderr);
+        return kSetupError;
+    }
     Options options;
     std::string error;
-    if (!parseArguments(argc, argv, options, error)) {
-        std::fputs(kUsage, stderr);
-        return fail(error, kUsageError);
-    }
+    if (!fx::tools::parseArguments(args, options, error)) return fail(error, kSetupError);
+    HeadlessGLContext::chooseRenderer(options.renderer);
     if (options.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(fx::tools::kUsage, stdout);
         return 0;
     }
     if (options.version) {
-        std::printf("ffgl-render %s\n", FX_VERSION);
+        std::printf("ffgl-render %s\nrenderer: %s\n", FX_VERSION, rendererName().c_str());
         return 0;
     }
     return options.info ? runInfo(options) : runRender(options);

@@ -37,6 +37,10 @@ std::string Progress::formatDuration(double seconds) {
 std::string Progress::statusLine(int framesDone, double elapsed) const {
     const double rate = elapsed > 0.0 ? framesDone / elapsed : 0.0;
     char text[128];
+    if (total_ <= 0) {
+        std::snprintf(text, sizeof text, "frame %d  %.1f fps", framesDone, rate);
+        return text;
+    }
     std::snprintf(text, sizeof text, "frame %d/%d  %.1f fps  %s left", framesDone, total_, rate,
                   rate > 0.0 ? formatDuration((total_ - framesDone) / rate).c_str() : "-:--");
     return text;
@@ -45,7 +49,8 @@ std::string Progress::statusLine(int framesDone, double elapsed) const {
 void Progress::frameDone(int framesDone) {
     done_ = framesDone;
     const double now = clock_();
-    if (now - lastPrinted_ < (inPlace_ ? kTerminalInterval : kLogInterval) || framesDone >= total_) return;
+    if (now - lastPrinted_ < (inPlace_ ? kTerminalInterval : kLogInterval) || (total_ > 0 && framesDone >= total_))
+        return;
     lastPrinted_ = now;
     const std::string line = statusLine(framesDone, now - start_);
     if (inPlace_) {
@@ -61,8 +66,8 @@ void Progress::frameDone(int framesDone) {
 void Progress::finish(const std::string& breakdown) {
     const double elapsed = clock_() - start_;
     char text[160];
-    std::snprintf(text, sizeof text, "%d frames in %s (%.1f fps)", done_, formatDuration(elapsed).c_str(),
-                  elapsed > 0.0 ? done_ / elapsed : 0.0);
+    std::snprintf(text, sizeof text, "%d %s in %s (%.1f fps)", done_, done_ == 1 ? "frame" : "frames",
+                  formatDuration(elapsed).c_str(), elapsed > 0.0 ? done_ / elapsed : 0.0);
     const std::string line = std::string(text) + (breakdown.empty() ? "" : ": " + breakdown);
     if (inPlace_)
         std::fprintf(out_, "\r%-*s\n", static_cast<int>(lastWidth_), line.c_str());

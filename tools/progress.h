@@ -1,5 +1,5 @@
-// Progress of a multi-frame render on standard error: frames done of the total, frames per
-// second and the time left. On a terminal one line is rewritten in place; elsewhere (logs,
+// Progress of a render on standard error: frames done of the total, frames per second and the
+// time left, and a closing line for every render, one frame too. On a terminal one line is rewritten in place; elsewhere (logs,
 // pipes) a plain line is printed at most once a second of the clock.
 #pragma once
 
@@ -13,6 +13,7 @@ class Progress {
 public:
     using Clock = std::function<double()>;  // seconds, monotonic
 
+    // A `totalFrames` of 0 counts frames without a total (a stream).
     Progress(std::FILE* out, bool inPlace, int totalFrames, Clock clock);
     // Ends a line left open in place, so an error after it starts on a line of its own.
     ~Progress();

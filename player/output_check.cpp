@@ -1,0 +1,76 @@
+#include "player/output_check.h"
+
+#include <system_error>
+
+namespace fx::player {
+namespace {
+
+// Small enough to compare each output with each input as files (hard links included).
+constexpr size_t kFileByFileLimit = 64;
+
+std::filesystem::path canonicalOf(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? path.lexically_normal() : canonical;
+}
+
+}  // namespace
+
+void ReadFiles::add(const std::string& path) {
+    const std::filesystem::path file = std::filesystem::u8path(path);
+    canonical_.insert(canonicalOf(file));
+    if (paths_.size() < kFileByFileLimit) paths_.push_back(file);
+}
+
+bool ReadFiles::holds(const std::filesystem::path& path) const {
+    if (canonical_.count(canonicalOf(path))) return true;
+    std::error_code ec;
+    for (const std::filesystem::path& read : paths_)
+        if (std::filesystem::equivalent(read, path, ec)) return true;
+    return false;
+}
+
+bool OutputCheck::checkFolder(const std::string& option, const std::string& path, std::string& error) const {
+    const std::filesystem::path folder = std::filesystem::u8path(path).parent_path();
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+    error = option + " '" + path + "': there is no folder '" + folder.u8string() + "'; make it first";
+    return false;
+}
+
+bool OutputCheck::checkFile(const std::string& option, const std::string& path, std::string& error) {
+    const std::filesystem::path file = std::filesystem::u8path(path);
+    if (!written_.insert(canonicalOf(file)).second) {
+        error = option + " '" + path + "' is also another output of this run; give each its own name";
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    if (reads_.holds(file)) {
+        error = option + " '" + path + "' is an input of this run; write to another file";
+        return false;
+    }
+    if (std::filesystem::is_directory(file, ec)) {
+        error = option + " '" + path + "' is a folder; give a file name";
+        return false;
+    }
+    if (!overwrite_) {
+        error = option + " '" + path + "' exists; add -y to replace it, or choose another name";
+        return false;
+    }
+    return true;
+}
+
+bool OutputCheck::check(const std::string& option, const std::string& path, std::string& error) {
+    return checkFolder(option, path, error) && checkFile(option, path, error);
+}
+
+bool OutputCheck::checkSequence(const std::string& option, const std::string& pattern,
+                                const std::vector<std::string>& paths, std::string& error) {
+    if (!checkFolder(option, pattern, error)) return false;
+    for (const std::string& path : paths)
+        if (!checkFile(option, path, error)) return false;
+    return true;
+}
+
+}  // namespace fx::player

@@ -1,0 +1,46 @@
+// Checks made on every path a render will write before its first frame, so a finished render
+// is never lost to a bad path and no run writes over its own input or, unasked, over an
+// existing file.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fx::player {
+
+// The files a render reads, compared with outputs as the files they name: through symbolic and
+// hard links and other spellings of the path.
+class ReadFiles {
+public:
+    void add(const std::string& path);
+    bool holds(const std::filesystem::path& path) const;
+
+private:
+    std::set<std::filesystem::path> canonical_;
+    std::vector<std::filesystem::path> paths_;
+};
+
+class OutputCheck {
+public:
+    OutputCheck(const ReadFiles& reads, bool overwrite) : reads_(reads), overwrite_(overwrite) {}
+
+    // `option` names the argument in messages ("-o", "--sheet"). False with a one-line reason
+    // when the folder is missing, the path is a folder, an input, another output of this run,
+    // or an existing file without overwrite.
+    bool check(const std::string& option, const std::string& path, std::string& error);
+    // A sequence's folder once, then each of the files it will write.
+    bool checkSequence(const std::string& option, const std::string& pattern,
+                       const std::vector<std::string>& paths, std::string& error);
+
+private:
+    bool checkFolder(const std::string& option, const std::string& path, std::string& error) const;
+    bool checkFile(const std::string& option, const std::string& path, std::string& error);
+
+    const ReadFiles& reads_;
+    bool overwrite_;
+    std::set<std::filesystem::path> written_;
+};
+
+}  // namespace fx::player

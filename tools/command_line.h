@@ -1,0 +1,51 @@
+// ffgl-render's command line: what the user asked for, checked for everything that can be
+// known from the arguments alone.
+#pragma once
+
+#include "player/frame_source.h"
+#include "player/gl_device_order.h"
+#include "player/output_format.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fx::tools {
+
+extern const char* const kUsage;
+
+struct Options {
+    bool info = false;
+    bool benchmark = false;
+    bool passTimes = false;
+    bool perfLog = false;
+    bool features = false;
+    bool scales = false;
+    bool help = false;
+    bool version = false;
+    bool quiet = false;
+    bool overwrite = false;  // -y; -n (the default) keeps existing files
+    bool noSound = false;    // -an
+    std::string module, input, output, demoDirectory, codec, streamFormat, sheetPath, presetPath, savePresetPath;
+    std::optional<player::OutputFormat> outputFormat;
+    std::vector<std::string> settings;
+    int width = 0, height = 0;  // 0: the input's; -1 on one side: from the other, keeping the aspect
+    std::optional<int> frames, crf, startNumber;
+    std::optional<double> fps;
+    player::Section section;
+    int sheetColumns = 0, sheetRows = 0;
+    player::GLRenderer renderer = player::GLRenderer::Auto;
+
+    player::FrameRate stillRate() const { return player::FrameRate::fromPerSecond(fps.value_or(30.0)); }
+};
+
+// False with a one-line message naming the argument and what to do.
+bool parseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// Seconds, "MM:SS[.ms]" or "HH:MM:SS[.ms]".
+std::optional<double> parseTime(const std::string& text);
+
+// "WxH" with 1 to 16384 on each side, or -1 on one side.
+bool parseSize(const std::string& text, int& width, int& height);
+
+}  // namespace fx::tools
