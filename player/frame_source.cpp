@@ -96,7 +96,7 @@ std::optional<int> lowestNumber(const SequencePattern& pattern) {
     std::error_code ec;
     for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, ec), end; !ec && entry != end;
          entry.increment(ec)) {
-        const std::optional<int> number = pattern.numberOf((folder / entry->path().filename()).u8string());
+        const std::optional<int> number = pattern.numberOf(entry->path().filename().u8string());
         if (number && (!lowest || *number < *lowest) && entry->is_regular_file(ec)) lowest = number;
     }
     return lowest;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 
 namespace fx::player {
 namespace {
@@ -58,7 +57,8 @@ NameMatch matchName(const std::vector<std::vector<std::string>>& candidates, con
             return match;
         }
     }
-    size_t best = SIZE_MAX;
+    // A suggestion further away than this would be a guess, not a likely typing slip.
+    size_t best = std::max<size_t>(2, wanted.size() / 2) + 1;
     for (size_t i = 0; i < candidates.size(); ++i)
         for (const std::string& name : candidates[i]) {
             const size_t distance = editDistance(normalisedName(name), wanted);

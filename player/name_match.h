@@ -11,7 +11,7 @@ namespace fx::player {
 struct NameMatch {
     std::optional<size_t> found;     // the index of the matching candidate
     std::vector<size_t> ambiguous;   // several candidates start with the text
-    std::optional<size_t> nearest;   // no match: the candidate with the fewest edits away
+    std::optional<size_t> nearest;   // no match: the candidate fewest edits away, if that is few
 };
 
 // Each candidate may carry several names (a parameter's name and display name). An exact

@@ -44,8 +44,13 @@ bool OutputCheck::checkFile(const std::string& option, const std::string& path, 
         error = option + " '" + path + "' is also another output of this run; give each its own name";
         return false;
     }
+    return checkExisting(option, file, error);
+}
+
+bool OutputCheck::checkExisting(const std::string& option, const std::filesystem::path& file, std::string& error) const {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
+    const std::string path = file.u8string();
     if (reads_.holds(file)) {
         error = option + " '" + path + "' is an input of this run; write to another file";
         return false;
@@ -68,8 +73,16 @@ bool OutputCheck::check(const std::string& option, const std::string& path, std:
 bool OutputCheck::checkSequence(const std::string& option, const std::string& pattern,
                                 const std::vector<std::string>& paths, std::string& error) {
     if (!checkFolder(option, pattern, error)) return false;
-    for (const std::string& path : paths)
-        if (!checkFile(option, path, error)) return false;
+    // One folder for all: its canonical form once, so long sequences are checked quickly.
+    const std::filesystem::path folder = canonicalOf(std::filesystem::u8path(pattern).parent_path());
+    for (const std::string& path : paths) {
+        const std::filesystem::path file = std::filesystem::u8path(path);
+        if (written_.count(folder / file.filename())) {
+            error = option + " '" + path + "' is also another output of this run; give each its own name";
+            return false;
+        }
+        if (!checkExisting(option, file, error)) return false;
+    }
     return true;
 }
 

@@ -30,13 +30,15 @@ public:
     // when the folder is missing, the path is a folder, an input, another output of this run,
     // or an existing file without overwrite.
     bool check(const std::string& option, const std::string& path, std::string& error);
-    // A sequence's folder once, then each of the files it will write.
+    // A sequence's folder once, then each of the files it will write; the run's other outputs
+    // are checked first.
     bool checkSequence(const std::string& option, const std::string& pattern,
                        const std::vector<std::string>& paths, std::string& error);
 
 private:
     bool checkFolder(const std::string& option, const std::string& path, std::string& error) const;
     bool checkFile(const std::string& option, const std::string& path, std::string& error);
+    bool checkExisting(const std::string& option, const std::filesystem::path& file, std::string& error) const;
 
     const ReadFiles& reads_;
     bool overwrite_;

@@ -287,28 +287,25 @@ void chooseSize(const Options& options, const Image& first, int multiple, Render
              " picture; give " + std::to_string(plan.width) + "x-1 to keep its aspect");
 }
 
-// Every path the render writes, checked before the first frame.
+// Every path the render writes, checked before the first frame (a sequence last, against the
+// others).
 bool checkOutputs(const Options& options, const FrameSource& source, const RenderPlan& plan, std::string& error) {
     ReadFiles reads;
     for (const std::string& file : source.files()) reads.add(file);
     OutputCheck check(reads, options.overwrite);
-    if (options.outputFormat && !options.outputFormat->toStandardOutput) {
-        if (options.outputFormat->container == Container::PngSequence) {
-            const SequencePattern pattern = *SequencePattern::parse(options.output, error);
-            std::vector<std::string> paths;
-            for (int frame = 1; plan.total ? frame <= *plan.total : std::filesystem::exists(pattern.path(frame)); ++frame)
-                paths.push_back(pattern.path(frame));
-            if (!check.checkSequence("-o", options.output, paths, error)) return false;
-        } else if (!check.check("-o", options.output, error)) {
-            return false;
-        }
-    }
     std::error_code ec;
     if (std::filesystem::is_directory(std::filesystem::u8path(options.demoDirectory), ec))
         for (const char* name : kDemoPictures)
             if (!check.check("--demo", demoPath(options.demoDirectory, name), error)) return false;
     if (!options.sheetPath.empty() && !check.check("--sheet", options.sheetPath, error)) return false;
-    return options.savePresetPath.empty() || check.check("--save-preset", options.savePresetPath, error);
+    if (!options.savePresetPath.empty() && !check.check("--save-preset", options.savePresetPath, error)) return false;
+    if (!options.outputFormat || options.outputFormat->toStandardOutput) return true;
+    if (options.outputFormat->container != Container::PngSequence) return check.check("-o", options.output, error);
+    const SequencePattern pattern = *SequencePattern::parse(options.output, error);
+    std::vector<std::string> paths;
+    for (int frame = 1; plan.total ? frame <= *plan.total : std::filesystem::exists(pattern.path(frame)); ++frame)
+        paths.push_back(pattern.path(frame));
+    return check.checkSequence("-o", options.output, paths, error);
 }
 
 // The demo folder is made once every output passed its checks.

@@ -60,12 +60,14 @@ TEST(RenderToolContactSheet, PicksEvenlySpacedFramesFirstAndLastIncluded) {
     const Case cases[] = {
         {3, 2, 10, {0, 2, 4, 5, 7, 9}},
         {2, 2, 4, {0, 1, 2, 3}},
-        {2, 2, 3, {0, 1, 2}},  // fewer frames than cells: the last cell stays empty
+        {2, 2, 3, {0, 2}},  // fewer frames than cells: one full row, no empty cell
+        {4, 3, 2, {0, 1}},  // all the frames in one row
         {1, 1, 5, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + " of " + std::to_string(c.total));
         const fx::tools::ContactSheet sheet(c.columns, c.rows, c.total, 8, 4);
+        EXPECT_EQ(size_t(sheet.columns() * sheet.rows()), c.framesInCells.size()) << "no empty cells";
         std::vector<int> framesInCells;
         for (int frame = 0; frame < c.total; ++frame) {
             if (const std::optional<int> cell = sheet.cellOf(frame)) {
@@ -82,15 +84,31 @@ TEST(RenderToolContactSheet, PicksEvenlySpacedFramesFirstAndLastIncluded) {
         EXPECT_FALSE(fx::tools::ContactSheet::parseGrid(bad, columns, rows)) << bad;
 }
 
-TEST(RenderToolContactSheet, CellsAverageByAlphaSoTransparentColourDoesNotBleed) {
-    // Opaque red beside transparent green, twice as wide as a cell: each cell pixel takes one of each.
+TEST(RenderToolContactSheet, CellsAverageByAlphaOverACheckerboardInOpaqueGutters) {
+    using fx::tools::ContactSheet;
+    // Opaque red beside transparent green, twice as wide as a cell: each cell pixel takes one of
+    // each, so half red over the checkerboard's dark square (102) and none of the green.
     const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 0};
-    fx::player::Image wide(2 * fx::tools::ContactSheet::kMaxCellWidth, 1);
-    for (int x = 0; x < wide.width; ++x) std::copy_n(&pixels[(x % 2) * 4], 4, wide.pixel(x, 0));
-    fx::tools::ContactSheet halved(1, 1, 1, wide.width, wide.height);
-    halved.place(0, wide);
-    const uint8_t* cell = halved.picture().pixel(0, 0);
-    EXPECT_EQ(std::vector<int>(cell, cell + 4), (std::vector<int>{255, 0, 0, 128}));
+    fx::player::Image wide(2 * ContactSheet::kMaxCellWidth, 16);
+    for (int y = 0; y < wide.height; ++y)
+        for (int x = 0; x < wide.width; ++x) std::copy_n(&pixels[(x % 2) * 4], 4, wide.pixel(x, y));
+    ContactSheet halved(1, 1, 1, wide.width, wide.height);
+    halved.place(0, wide, 0, 0.0);
+    const int gap = ContactSheet::kGap;
+    const uint8_t* cell = halved.picture().pixel(gap, gap);
+    EXPECT_EQ(std::vector<int>(cell, cell + 4), (std::vector<int>{179, 51, 51, 255}));
+    const uint8_t* light = halved.picture().pixel(gap + ContactSheet::kCheckerSize, gap);
+    EXPECT_EQ(light[1], 77) << "the next checker square is the light one (153)";
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{gap + 5, 1}})
+        EXPECT_EQ(std::vector<int>(halved.picture().pixel(x, y), halved.picture().pixel(x, y) + 4),
+                  (std::vector<int>{32, 32, 32, 255}))
+            << "opaque gutter at " << x << "," << y;
+    // Below the cell: the label strip, with light glyph pixels on the gutter grey.
+    int lit = 0;
+    for (int y = gap + 8; y < gap + 8 + halved.labelHeight(); ++y)
+        for (int x = gap; x < gap + 60; ++x) lit += halved.picture().pixel(x, y)[0] > 200;
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(ContactSheet::formatTime(61.234), "1:01.23");
 }
 
 TEST(RenderToolSequencePattern, ParsesOneFrameNumberAndFormatsPaths) {
@@ -104,6 +122,10 @@ TEST(RenderToolSequencePattern, ParsesOneFrameNumberAndFormatsPaths) {
         EXPECT_FALSE(fx::player::SequencePattern::parse(bad, error)) << bad;
         EXPECT_NE(error.find("frame"), std::string::npos) << error;
     }
+    EXPECT_EQ(pattern->numberOf("100%_0042.png"), 42);
+    EXPECT_EQ(pattern->numberOf("100%_12345.png"), 12345);
+    for (const char* other : {"100%_042.png", "100%_00042.png", "100%_00x2.png", "0042.png", "100%_0042.jpg"})
+        EXPECT_FALSE(pattern->numberOf(other)) << other;
     EXPECT_TRUE(fx::player::SequencePattern::looksLikePattern("a/%03d.png"));
     EXPECT_FALSE(fx::player::SequencePattern::looksLikePattern("100%%.png"));
 }
