@@ -70,19 +70,25 @@ bool OutputCheck::check(const std::string& option, const std::string& path, std:
     return checkFolder(option, path, error) && checkFile(option, path, error);
 }
 
-bool OutputCheck::checkSequence(const std::string& option, const std::string& pattern,
-                                const std::vector<std::string>& paths, std::string& error) {
-    if (!checkFolder(option, pattern, error)) return false;
-    // One folder for all: its canonical form once, so long sequences are checked quickly.
-    const std::filesystem::path folder = canonicalOf(std::filesystem::u8path(pattern).parent_path());
-    for (const std::string& path : paths) {
-        const std::filesystem::path file = std::filesystem::u8path(path);
-        if (written_.count(folder / file.filename())) {
-            error = option + " '" + path + "' is also another output of this run; give each its own name";
+bool OutputCheck::checkSequence(const std::string& option, const SequencePattern& pattern, std::optional<int> frames,
+                                std::string& error) {
+    if (!checkFolder(option, pattern.text(), error)) return false;
+    const std::filesystem::path folder = canonicalOf(std::filesystem::u8path(pattern.text()).parent_path());
+    auto written = [&](const std::filesystem::path& name) {
+        const std::optional<int> number = pattern.numberOf(name.u8string());
+        return number && *number >= 1 && (!frames || *number <= *frames);
+    };
+    for (const std::filesystem::path& other : written_)
+        if (other.parent_path() == folder && written(other.filename())) {
+            error = option + " '" + pattern.text() + "' also writes '" + other.u8string() +
+                    "', another output of this run; give each its own name";
             return false;
         }
-        if (!checkExisting(option, file, error)) return false;
-    }
+    // The folder's files rather than every name the sequence will write: a long render of a
+    // still would otherwise look up a million names.
+    std::error_code ec;
+    for (std::filesystem::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec))
+        if (written(entry->path().filename()) && !checkExisting(option, entry->path(), error)) return false;
     return true;
 }
 

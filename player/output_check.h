@@ -3,7 +3,10 @@
 // existing file.
 #pragma once
 
+#include "player/sequence_pattern.h"
+
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,10 +33,10 @@ public:
     // when the folder is missing, the path is a folder, an input, another output of this run,
     // or an existing file without overwrite.
     bool check(const std::string& option, const std::string& path, std::string& error);
-    // A sequence's folder once, then each of the files it will write; the run's other outputs
-    // are checked first.
-    bool checkSequence(const std::string& option, const std::string& pattern,
-                       const std::vector<std::string>& paths, std::string& error);
+    // A sequence's folder, and the files it will write, numbered from 1 to `frames` (any number
+    // for a stream of unknown length); the run's other outputs are checked first.
+    bool checkSequence(const std::string& option, const SequencePattern& pattern, std::optional<int> frames,
+                       std::string& error);
 
 private:
     bool checkFolder(const std::string& option, const std::string& path, std::string& error) const;

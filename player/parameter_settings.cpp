@@ -36,11 +36,13 @@ std::optional<float> optionValue(const ParameterDescription& parameter, const st
     std::vector<std::vector<std::string>> labels;
     for (const std::string& label : parameter.optionLabels) labels.push_back({label});
     const NameMatch match = matchName(labels, text);
-    if (match.found) return parameter.optionValues[*match.found];
+    const bool labelled = match.found && normalisedName(parameter.optionLabels[*match.found]) == normalisedName(text);
     const std::optional<float> index = parseNumber(text);
     const size_t count = parameter.optionValues.size();
-    if (index && *index >= 0 && *index < float(count) && *index == float(size_t(*index)))
+    // An index before a label that only starts with it: "2" is element 2, even beside a "2x".
+    if (!labelled && index && *index >= 0 && *index < float(count) && *index == float(size_t(*index)))
         return parameter.optionValues[size_t(*index)];
+    if (match.found) return parameter.optionValues[*match.found];
     std::string hint;
     if (!match.ambiguous.empty()) {
         std::vector<std::string> names;
@@ -70,8 +72,8 @@ const ParameterDescription* matchParameter(const PluginDescription& plugin, cons
         error = "parameter '" + name + "' could be " + listed(candidates) + "; give more of the name";
     } else {
         error = "unknown parameter '" + name + "'" +
-                (match.nearest ? "; did you mean " + plugin.parameters[*match.nearest].name + "?" : std::string()) +
-                " The module has: " + joinedNames(plugin);
+                (match.nearest ? " (did you mean " + plugin.parameters[*match.nearest].name + "?)" : std::string()) +
+                "; the module has: " + joinedNames(plugin);
     }
     return nullptr;
 }

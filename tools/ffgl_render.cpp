@@ -301,11 +301,7 @@ bool checkOutputs(const Options& options, const FrameSource& source, const Rende
     if (!options.savePresetPath.empty() && !check.check("--save-preset", options.savePresetPath, error)) return false;
     if (!options.outputFormat || options.outputFormat->toStandardOutput) return true;
     if (options.outputFormat->container != Container::PngSequence) return check.check("-o", options.output, error);
-    const SequencePattern pattern = *SequencePattern::parse(options.output, error);
-    std::vector<std::string> paths;
-    for (int frame = 1; plan.total ? frame <= *plan.total : std::filesystem::exists(pattern.path(frame)); ++frame)
-        paths.push_back(pattern.path(frame));
-    return check.checkSequence("-o", options.output, paths, error);
+    return check.checkSequence("-o", *SequencePattern::parse(options.output, error), plan.total, error);
 }
 
 // The demo folder is made once every output passed its checks.
@@ -370,7 +366,7 @@ public:
             }
             if (frame > 0) {
                 if (!StageTimes::timed(times.decoding, [&] { return source.read(picture, seconds, error); })) {
-                    if (error.empty() && !plan.total) break;  // the stream ended
+                    if (error.empty()) break;  // a stream ended (before --frames, if given)
                     return fail(error, kRunError);
                 }
                 if (!session.inputs[0]->replace(RenderSession::premultiplied(picture)))

@@ -85,7 +85,7 @@ TEST(PlayerRender, ToolWritesThePictureItWasGivenTheRightWayUp) {
     const Image picture = markerPicture(7, 4);
     ASSERT_TRUE(writePng(in, picture, error)) << error;
 
-    const ToolRun run = runRenderTool(std::string(FX_FIXTURE_MODULE_PATH) + " -i " + in + " -o " + out);
+    const ToolRun run = runRenderTool(std::string(FX_FIXTURE_MODULE_PATH) + " -i " + in + " -o " + out + " --quiet");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "") << "no warnings expected";
     Image result;

@@ -17,19 +17,20 @@ TEST(PlayerRenderTool, RefusesBadCommandLinesAndModules) {
         const char* message;
     };
     const Case cases[] = {
-        {"", 2, "ffgl-render: no module given"},
+        {"", 2, "usage: ffgl-render --info MODULE"},
+        {"--quiet", 2, "ffgl-render: no module given"},
         {"--info", 2, "ffgl-render: --info needs a value"},
         {"m.so -i in.png", 2, "give -i INPUT and -o OUTPUT, --demo OUTDIR or --benchmark"},
-        {"m.so --demo out --size 640", 2, "--size takes WxH, for example 640x360, got '640'"},
+        {"m.so --demo out --size 640", 2, "--size takes WxH, for example 640x360 (or 640x-1 to keep the aspect), got '640'"},
         {"m.so --demo out --frames 1.5", 2, "--frames takes a whole number of at least 1, got '1.5'"},
         {"m.so --demo out --fps 0", 2, "--fps takes a number above 0 (up to 1000), got '0'"},
         {"m.so --demo out extra", 2, "unexpected argument 'extra'"},
         {"m.so --demo out --perf-log", 2, "--perf-log needs --benchmark"},
         {"m.so --demo out --features", 2, "--features needs --benchmark"},
         {"m.so -i in.png -o out.png --scales", 2, "--scales needs --benchmark"},
-        {"--info /nonexistent/Plugin.so", 1, "ffgl-render: cannot load '/nonexistent/Plugin.so': no such file"},
-        {"--info /lib/x86_64-linux-gnu/libm.so.6", 1, "is not an FFGL plug-in: it exports no plugMain"},
-        {"/nonexistent/Plugin.so -i in.png -o out.png", 1, "no such file"},
+        {"--info /nonexistent/Plugin.so", 2, "ffgl-render: cannot load '/nonexistent/Plugin.so': no such file"},
+        {"--info /lib/x86_64-linux-gnu/libm.so.6", 2, "is not an FFGL plug-in: it exports no plugMain"},
+        {"/nonexistent/Plugin.so -i in.png -o out.png", 2, "no such file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -43,8 +44,8 @@ TEST(PlayerRenderTool, RefusesBadCommandLinesAndModules) {
 
 namespace {
 
-// Every failure names its problem on one line, exits with 2 for the command line and 1 at
-// run time, and leaves no output file behind, not even a partial one.
+// Every failure names its problem on one line, exits with 2 for what is known before the first
+// frame and 1 while rendering, and leaves no output file behind, not even a partial one.
 TEST(PlayerRenderTool, EveryErrorIsOneActionableLineAndLeavesNoOutput) {
     // Named after the process: other checkouts may run the same tests at the same time.
     const std::filesystem::path directory =
@@ -71,26 +72,26 @@ TEST(PlayerRenderTool, EveryErrorIsOneActionableLineAndLeavesNoOutput) {
     };
     const Case cases[] = {
         {fixture + in + " -o " + out + "/a.png --bogus", 2, "unknown option '--bogus' (see --help)"},
-        {fixture + in + " -o " + out + "/a.png --set Gain=1", 2, "unknown parameter 'Gain'; the module has: Mode, Level"},
+        {fixture + in + " -o " + out + "/a.png --set Gain=1", 2, "--set Gain=1: unknown parameter 'Gain'; the module has: Mode, Level"},
         {fixture + in + " -o " + out + "/a.png --set Level=2", 2, "Level takes values from 0 to 1, got 2"},
         {fixture + in + " -o " + out + "/a.png --set Level=0:1.5", 2, "Level takes values from 0 to 1, got 1.5"},
         {fixture + in + " -o " + out + "/a.png --set Mode=Fast", 2, "'Fast' is not an option of Mode; choose one of"},
         {fixture + in + " -o " + out + "/a.gif", 2, "cannot tell the format of"},
         {fixture + in + " -o " + out + "/%d%d.png", 2, "is not a sequence pattern"},
-        {fixture + in + " -o " + out + "/a.mp4 --codec hap", 2, "--codec applies to .mov outputs only"},
+        {fixture + in + " -o " + out + "/a.mp4 --codec hap", 2, "--codec hap does not go into .mp4; choose h264"},
         {fixture + in + " -o " + out + "/a.png --sheet 0x2 " + out + "/s.png", 2, "--sheet takes COLSxROWS"},
-        {fixture + " -i " + (directory / "missing.mp4").string() + " -o " + out + "/a.mp4", 1, "cannot read '"},
-        {fixture + " -i " + (directory / "missing.png").string() + " -o " + out + "/a.png", 1, "cannot open '"},
-        {fixture + " -i " + (directory / "garbage.mp4").string() + " -o " + out + "/a.mp4", 1, "cannot read '"},
-        {fixture + in + " -o " + (directory / "nowhere" / "a.mp4").string(), 1, "cannot write '"},
-        {fixture + in + " -o " + (directory / "nowhere" / "a.png").string(), 1, "cannot write '"},
-        {fixture + " -i " + (directory / "odd.png").string() + " -o " + out + "/a.mp4", 1,
+        {fixture + " -i " + (directory / "missing.mp4").string() + " -o " + out + "/a.mp4", 2, "cannot read '"},
+        {fixture + " -i " + (directory / "missing.png").string() + " -o " + out + "/a.png", 2, "cannot open '"},
+        {fixture + " -i " + (directory / "garbage.mp4").string() + " -o " + out + "/a.mp4", 2, "cannot read '"},
+        {fixture + in + " -o " + (directory / "nowhere" / "a.mp4").string(), 2, "there is no folder"},
+        {fixture + in + " -o " + (directory / "nowhere" / "a.png").string(), 2, "there is no folder"},
+        {fixture + " -i " + (directory / "odd.png").string() + " -o " + out + "/a.mp4", 2,
          "needs a width and height divisible by 2, the render is 7x5"},
         // Fails on the third picture, after two frames were written: they must go again.
         {fixture + " -i " + (directory / "in" / "%d.png").string() + " -o " + out + "/%d.png --sheet 2x1 " + out +
              "/sheet.png",
          1, "is not a readable PNG"},
-        {std::string(FX_FIXTURE_SOURCE_MODULE_PATH) + in + " -o " + out + "/a.png", 1, "is not an FFGL 2 effect (it reports a source"},
+        {std::string(FX_FIXTURE_SOURCE_MODULE_PATH) + in + " -o " + out + "/a.png", 2, "is not an FFGL 2 effect (it reports a source"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

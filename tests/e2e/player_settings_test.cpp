@@ -71,6 +71,10 @@ TEST(PlayerSettings, ResolvesNamesLabelsIndexesAndRamps) {
         {"Render_Scale=50%", 1, 3.0f, 3.0f}, {"Render_Scale=2", 1, 2.0f, 2.0f}, {"Mode=B", 2, 10.0f, 10.0f},
         {"Mode=1", 2, 10.0f, 10.0f},          {"Motion_Decay=0.5", 4, 0.5f, 0.5f},
         {"Levels=2:8", 0, 2.0f, 8.0f},        {"Motion_Decay=0.75:0.25", 4, 0.75f, 0.25f},
+        // As people type them: any case, spaces for underscores, display names, unique starts.
+        {"levels=3", 0, 3.0f, 3.0f},          {"Render Scale=full", 1, 1.0f, 1.0f},
+        {"render_scale=75", 1, 2.0f, 2.0f},   {"Motion=0.5", 4, 0.5f, 0.5f},
+        {"RENDER=au", 1, 0.0f, 0.0f},         {"mode=c", 2, 20.0f, 20.0f},
     };
     const PluginDescription plugin = samplePlugin();
     for (const Case& c : cases) {
@@ -93,15 +97,17 @@ TEST(PlayerSettings, ExplainsWhatIsWrong) {
     };
     const Case cases[] = {
         {"Levels", "expected Name=value, got 'Levels'"},
-        {"Render_scale=Auto", "unknown parameter 'Render_scale'; the module has: Levels, Render_Scale, Mode, Title, Motion_Decay"},
+        {"Levls=3", "unknown parameter 'Levls' (did you mean Levels?); the module has: Levels, Render_Scale, Mode, Title, Motion_Decay"},
+        {"Gain=1", "unknown parameter 'Gain'; the module has: Levels"},
+        {"M=1", "parameter 'M' could be Mode or Motion_Decay; give more of the name"},
         {"Levels=9", "Levels takes values from 2 to 8, got 9"},
         {"Levels=1.99", "Levels takes values from 2 to 8, got 1.99"},
         {"Levels=abc", "'abc' is not a number (for Levels)"},
         {"Levels=2:9", "Levels takes values from 2 to 8, got 9"},
         {"Levels=2:", "'' is not a number (for Levels)"},
-        {"Mode=A:B", "'A:B' is not an option of Mode"},
+        {"Mode=A:B", "'A:B' is not an option of Mode (options cannot ramp: give one label); choose one of"},
         {"Levels=", "'' is not a number (for Levels)"},
-        {"Render_Scale=40%", "'40%' is not an option of Render_Scale; choose one of \"Auto\"=0, \"Full\"=1, \"75%\"=2, \"50%\"=3, or an index 0..3"},
+        {"Render_Scale=40%", "'40%' is not an option of Render_Scale (did you mean \"50%\"?); choose one of \"Auto\"=0, \"Full\"=1, \"75%\"=2, \"50%\"=3, or an index 0..3"},
         {"Render_Scale=4", "'4' is not an option of Render_Scale"},
         {"Render_Scale=1.5", "'1.5' is not an option of Render_Scale"},
         {"Render_Scale=-1", "'-1' is not an option of Render_Scale"},

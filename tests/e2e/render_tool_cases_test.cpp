@@ -128,6 +128,9 @@ TEST_F(RenderToolCases, CommandLinesExitStatusesMessagesAndFiles) {
         {still + " -o {D}/c.png --sheet 2x1 {D}/nodir/s.png", 2, "--sheet '{D}/nodir/s.png': there is no folder", {},
          {"c.png"}},
         {still + " -o {D}/seqout/%d.png", 2, "-o '{D}/seqout/%d.png': there is no folder '{D}/seqout'"},
+        {still + " -o {D}/seq/%04d.png --frames 6", 2, "-o '{D}/seq/0005.png' exists; add -y", {}, {"seq/0001.png"}},
+        {still + " -o {D}/seq/s%d.png --frames 3 --sheet 1x1 {D}/seq/s2.png", 2,
+         "-o '{D}/seq/s%d.png' also writes '{D}/seq/s2.png', another output of this run", {}, {"seq/s1.png"}},
         {still + " -o {D}/fresh.png", 0, "1 frame in ", {"fresh.png", "other.partial"},
          {PendingFiles::temporaryName("fresh.png", 999999999)}},
         {clip + " -o {D}/kept.mp4 -y --frames 2", 0, "2 frames in ", {"kept.mp4"}, {},
@@ -166,7 +169,7 @@ TEST_F(RenderToolCases, CommandLinesExitStatusesMessagesAndFiles) {
              ASSERT_TRUE(readPng((d / "named.png").string(), picture, error)) << error;
              EXPECT_EQ(picture.pixel(0, 0)[0], 128);
          }},
-        {still + " -o {D}/x.png --set Levl=1", 2, "--set Levl=1: unknown parameter 'Levl'; did you mean Level?"},
+        {still + " -o {D}/x.png --set Levl=1", 2, "--set Levl=1: unknown parameter 'Levl' (did you mean Level?); the module has: Mode, Level"},
         {still + " -o {D}/x.png --set Mode=Copy:Time", 2, "(options cannot ramp: give one label)"},
         {still + " -o {D}/preset.png --preset {D}/look.preset --set Level=0.5 --save-preset {D}/saved.preset", 0,
          "1 frame in ", {"preset.png", "saved.preset"}, {},

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/inotify.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -171,10 +173,9 @@ TEST(RenderToolMedia, HostTimeFollowsTheClipsFrameTimes) {
     const std::filesystem::path directory = scratchDirectory("time");
     std::filesystem::create_directories(directory / "out");
     makeClip(directory / "in.mp4", "16x16", "4", 4);
-    // --fps applies to stills and sequences only: the clip's 4 fps decide the times. --frames
-    // stops after the first three.
+    // The clip's 4 fps decide the times. --frames stops after the first three.
     const ToolRun run = runRenderTool(kFixture + " -i " + (directory / "in.mp4").string() + " -o " +
-                                      (directory / "out/%02d.png").string() + " --set Mode=Time --fps 30 --frames 3 --quiet");
+                                      (directory / "out/%02d.png").string() + " --set Mode=Time --frames 3 --quiet");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const int expected[] = {0, 64, 128};
     for (int frame = 1; frame <= 3; ++frame)
@@ -209,31 +210,33 @@ TEST(RenderToolMedia, ContactSheetShowsEvenlySpacedFramesInTheAskedGrid) {
                                       (directory / "sheet.png").string() + " --quiet");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Image sheet = readBack(directory / "sheet.png");
-    const int gap = 4;
-    ASSERT_EQ(sheet.width, 3 * 40 + 2 * gap);
-    ASSERT_EQ(sheet.height, 2 * 20 + gap);
+    // Cells of 40 x 20 with a label strip of 7 below each, in gutters of 4 around them.
+    const int gap = 4, cellHeight = 20 + 7;
+    ASSERT_EQ(sheet.width, 3 * 40 + 4 * gap);
+    ASSERT_EQ(sheet.height, 2 * cellHeight + 3 * gap);
     const int frames[] = {0, 2, 4, 5, 7, 9};
     for (int cell = 0; cell < 6; ++cell) {
-        const uint8_t* centre = sheet.pixel((cell % 3) * (40 + gap) + 20, (cell / 3) * (20 + gap) + 10);
+        const uint8_t* centre = sheet.pixel(gap + (cell % 3) * (40 + gap) + 20, gap + (cell / 3) * (cellHeight + gap) + 10);
         EXPECT_NEAR(centre[0], frames[cell] * 255 / 10, 1) << "cell " << cell;
         EXPECT_EQ(centre[3], 255);
     }
-    EXPECT_EQ(sheet.pixel(40 + gap / 2, 10)[3], 0) << "the gaps stay transparent";
+    const uint8_t* gutter = sheet.pixel(gap + 40 + gap / 2, 10);
+    EXPECT_EQ(std::vector<int>(gutter, gutter + 4), (std::vector<int>{32, 32, 32, 255})) << "opaque gutters";
     EXPECT_NEAR(greyOf(directory / "last.png"), 229.5, 0.5) << "a single picture holds the last frame";
 }
 
-TEST(RenderToolMedia, ProgressGoesToStderrOnlyForMultiFrameWorkUnlessQuiet) {
+TEST(RenderToolMedia, ProgressAndASummaryGoToStderrUnlessQuiet) {
     const std::filesystem::path directory = scratchDirectory("progress");
     std::filesystem::create_directories(directory / "out");
     std::string error;
     ASSERT_TRUE(writePng((directory / "in.png").string(), alphaStripes(8, 4), error)) << error;
     const std::string render =
-        kFixture + " -i " + (directory / "in.png").string() + " -o " + (directory / "out/%d.png").string();
+        kFixture + " -i " + (directory / "in.png").string() + " -o " + (directory / "out/%d.png").string() + " -y";
     struct Case {
         const char* options;
         bool progress;
     };
-    const Case cases[] = {{" --frames 3", true}, {" --frames 3 --quiet", false}, {"", false}};
+    const Case cases[] = {{" --frames 3", true}, {" --frames 3 --quiet", false}, {"", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         // A render prints nothing on standard output; standard error is a pipe here, not a terminal.
@@ -241,7 +244,10 @@ TEST(RenderToolMedia, ProgressGoesToStderrOnlyForMultiFrameWorkUnlessQuiet) {
         ASSERT_EQ(run.exitCode, 0) << run.output;
         if (c.progress) {
             EXPECT_EQ(run.output.find('\r'), std::string::npos) << "plain lines off a terminal";
-            EXPECT_NE(run.output.find("3 frames in "), std::string::npos) << run.output;
+            const std::string frames = c.options[0] ? "3 frames in " : "1 frame in ";
+            EXPECT_NE(run.output.find(frames), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find("wrote " + (directory / "out/%d.png").string() + "\n"), std::string::npos)
+                << run.output;
             EXPECT_NE(run.output.find("decoding"), std::string::npos) << run.output;
             EXPECT_NE(run.output.find("effect"), std::string::npos) << run.output;
             EXPECT_NE(run.output.find("encoding"), std::string::npos) << run.output;
@@ -251,45 +257,112 @@ TEST(RenderToolMedia, ProgressGoesToStderrOnlyForMultiFrameWorkUnlessQuiet) {
     }
 }
 
+// A sheet that cannot be written at the end costs the user the sheet, not the render: the clip
+// is delivered and the run says so and exits with 1. The render reads a stream the test holds
+// open, so the sheet's path can be blocked (a folder of that name) while it works.
+TEST(RenderToolMedia, ALateSheetFailureStillDeliversTheRender) {
+    const std::filesystem::path directory = scratchDirectory("late_sheet");
+    makeClip(directory / "in.mkv", "64x36", "10", 20);
+    const std::string out = (directory / "out.mp4").string(), sheet = (directory / "sheet.png").string();
+    const int watch = inotify_init();
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, directory.c_str(), IN_CREATE), 0);
+    int inputPipe[2], errorPipe[2];
+    ASSERT_EQ(pipe(inputPipe), 0);
+    ASSERT_EQ(pipe(errorPipe), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(inputPipe[0], STDIN_FILENO);
+        dup2(errorPipe[1], STDERR_FILENO);
+        for (int fd : {inputPipe[0], inputPipe[1], errorPipe[0], errorPipe[1], watch}) close(fd);
+        execl(FX_RENDER_TOOL, FX_RENDER_TOOL, FX_FIXTURE_MODULE_PATH, "-i", "-", "-o", out.c_str(), "--frames", "100",
+              "--sheet", "2x1", sheet.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(inputPipe[0]);
+    close(errorPipe[1]);
+    // The whole clip, well within a pipe's buffer; the tool waits for more until the pipe closes.
+    std::ifstream clip(directory / "in.mkv", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(clip)), {});
+    ASSERT_EQ(write(inputPipe[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    // The render's temporary file appears once every output passed its checks.
+    bool rendering = false;
+    alignas(inotify_event) char events[4096];
+    while (!rendering) {
+        const ssize_t size = read(watch, events, sizeof events);
+        ASSERT_GT(size, 0);
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            rendering = rendering || (event->len && std::string(event->name).rfind("out.mp4.", 0) == 0);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    std::filesystem::create_directory(sheet);
+    close(inputPipe[1]);
+    FILE* stderrOfChild = fdopen(errorPipe[0], "r");
+    std::string output;
+    char line[512];
+    while (std::fgets(line, sizeof line, stderrOfChild)) output += line;
+    std::fclose(stderrOfChild);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find("20 frames in "), std::string::npos) << output;
+    EXPECT_NE(output.find("ffgl-render: cannot write the sheet '" + sheet + "'; the render itself is written"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(probe(out).at("nb_read_frames"), "20");
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+}
+
 }  // namespace
 
 namespace {
 
-// Ctrl-C in the middle of a render: the frames already written go again.
+// Ctrl-C or a polite kill in the middle of a render: the frames already written go again, and
+// the exit status says which signal ended it, as shells expect.
 TEST(RenderToolMedia, AnInterruptedRenderLeavesNoOutput) {
     const std::filesystem::path directory = scratchDirectory("interrupt");
     std::filesystem::create_directories(directory / "out");
     std::string error;
     ASSERT_TRUE(writePng((directory / "in.png").string(), alphaStripes(32, 16), error)) << error;
     const std::string in = (directory / "in.png").string(), out = (directory / "out/%d.png").string();
-    int errorPipe[2];
-    ASSERT_EQ(pipe(errorPipe), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(errorPipe[1], STDERR_FILENO);
-        close(errorPipe[0]);
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalNumber == SIGINT ? "SIGINT" : "SIGTERM");
+        int errorPipe[2];
+        ASSERT_EQ(pipe(errorPipe), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(errorPipe[1], STDERR_FILENO);
+            close(errorPipe[0]);
+            close(errorPipe[1]);
+            execl(FX_RENDER_TOOL, FX_RENDER_TOOL, FX_FIXTURE_MODULE_PATH, "-i", in.c_str(), "-o", out.c_str(),
+                  "--frames", "1000000", static_cast<char*>(nullptr));
+            _exit(127);
+        }
         close(errorPipe[1]);
-        execl(FX_RENDER_TOOL, FX_RENDER_TOOL, FX_FIXTURE_MODULE_PATH, "-i", in.c_str(), "-o", out.c_str(), "--frames",
-              "1000000", static_cast<char*>(nullptr));
-        _exit(127);
+        FILE* stderrOfChild = fdopen(errorPipe[0], "r");
+        // The first progress line (after a second of work) shows that frames are being written.
+        char line[512] = {};
+        const bool working = std::fgets(line, sizeof line, stderrOfChild) != nullptr;
+        kill(child, signalNumber);
+        std::string rest;
+        while (std::fgets(line, sizeof line, stderrOfChild)) rest += line;
+        std::fclose(stderrOfChild);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(working) << "no progress line";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signalNumber);
+        EXPECT_NE(rest.find("ffgl-render: interrupted at frame "), std::string::npos) << rest;
+        EXPECT_NE(rest.find(" of 1000000; nothing written"), std::string::npos) << rest;
+        EXPECT_TRUE(std::filesystem::is_empty(directory / "out"));
     }
-    close(errorPipe[1]);
-    FILE* stderrOfChild = fdopen(errorPipe[0], "r");
-    // The first progress line (after a second of work) shows that frames are being written.
-    char line[512] = {};
-    const bool working = std::fgets(line, sizeof line, stderrOfChild) != nullptr;
-    kill(child, SIGINT);
-    std::string rest;
-    while (std::fgets(line, sizeof line, stderrOfChild)) rest += line;
-    std::fclose(stderrOfChild);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(working) << "no progress line";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(rest.find("ffgl-render: interrupted at frame "), std::string::npos) << rest;
-    EXPECT_TRUE(std::filesystem::is_empty(directory / "out"));
 }
 
 }  // namespace
