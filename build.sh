@@ -268,8 +268,8 @@ check_windows_sequences() {
   local windows_args out
   out=$(wine_path build/windows/compare/sequence/windows)
   mapfile -t windows_args < <(with_paths "$(wine_path "$WINDOWS_DLL")" "$out" "$(wine_path "$COMPARE_INPUT")" \
-                              "${sequence[@]}" --quiet)
-  step "Windows: the same render again over its own files"
+                              "${sequence[@]}" --quiet -y)
+  step "Windows: the same render again over its own files (-y)"
   run_under_wine "$WINDOWS_RENDER" "${windows_args[@]}" || die "ffgl-render.exe cannot replace its own output"
   [[ -z "$(find build/windows/compare/sequence/windows -name '*.partial')" ]] ||
     die "ffgl-render.exe left temporary files behind"

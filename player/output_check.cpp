@@ -30,10 +30,13 @@ bool ReadFiles::holds(const std::filesystem::path& path) const {
     return false;
 }
 
+void OutputCheck::willMake(const std::string& folder) { madeFolder_ = canonicalOf(std::filesystem::u8path(folder)); }
+
 bool OutputCheck::checkFolder(const std::string& option, const std::string& path, std::string& error) const {
     const std::filesystem::path folder = std::filesystem::u8path(path).parent_path();
     std::error_code ec;
     if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+    if (!madeFolder_.empty() && canonicalOf(folder) == madeFolder_) return true;
     error = option + " '" + path + "': there is no folder '" + folder.u8string() + "'; make it first";
     return false;
 }

@@ -29,6 +29,9 @@ class OutputCheck {
 public:
     OutputCheck(const ReadFiles& reads, bool overwrite) : reads_(reads), overwrite_(overwrite) {}
 
+    // A folder the run makes before writing (the demo's), so outputs in it pass.
+    void willMake(const std::string& folder);
+
     // `option` names the argument in messages ("-o", "--sheet"). False with a one-line reason
     // when the folder is missing, the path is a folder, an input, another output of this run,
     // or an existing file without overwrite.
@@ -46,6 +49,7 @@ private:
     const ReadFiles& reads_;
     bool overwrite_;
     std::set<std::filesystem::path> written_;
+    std::filesystem::path madeFolder_;
 };
 
 }  // namespace fx::player

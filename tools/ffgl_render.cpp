@@ -234,7 +234,7 @@ std::unique_ptr<FrameSource> openSource(const Options& options, std::string& err
     request.section = options.section;
     request.startNumber = options.startNumber;
     if (!options.input.empty()) return openFrameSource(options.input, request, error);
-    const int frames = options.frames.value_or(options.benchmark ? kBenchmarkFrames : generatedFrameCount(request));
+    const int frames = options.benchmark ? options.frames.value_or(kBenchmarkFrames) : generatedFrameCount(request);
     const int width = options.width > 0 ? options.width : options.benchmark ? 1920 : 640;
     const int height = options.height > 0 ? options.height : options.benchmark ? 1080 : 360;
     const double fps = request.stillRate.perSecond();
@@ -293,10 +293,11 @@ bool checkOutputs(const Options& options, const FrameSource& source, const Rende
     ReadFiles reads;
     for (const std::string& file : source.files()) reads.add(file);
     OutputCheck check(reads, options.overwrite);
-    std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::u8path(options.demoDirectory), ec))
+    if (!options.demoDirectory.empty()) {
+        check.willMake(options.demoDirectory);
         for (const char* name : kDemoPictures)
             if (!check.check("--demo", demoPath(options.demoDirectory, name), error)) return false;
+    }
     if (!options.sheetPath.empty() && !check.check("--sheet", options.sheetPath, error)) return false;
     if (!options.savePresetPath.empty() && !check.check("--save-preset", options.savePresetPath, error)) return false;
     if (!options.outputFormat || options.outputFormat->toStandardOutput) return true;

@@ -208,6 +208,9 @@ TEST_F(RenderToolCases, CommandLinesExitStatusesMessagesAndFiles) {
          [](const fs::path& d) { EXPECT_EQ(packetsOf(d / "from_stdin.mp4", "v"), 20); }},
         {" -i - -o {D}/x.mp4 --set Level=0:1 < {D}/pcm.mkv", 2,
          "a ramp needs the render's length, which a stream does not tell: add --frames N"},
+        {" --demo {D}/demo --size 32x18 --frames 2 -o {D}/demo/%d.png", 0, "2 frames in ",
+         {"demo/source.png", "demo/side_by_side.png", "demo/2.png"}},
+        {" --demo {D}/demo --size 32x18", 2, "--demo '{D}/demo/source.png' exists; add -y"},
         {" --version", 0, "ffgl-render "},
     };
     const std::string folder = directory_.string();
