@@ -150,9 +150,14 @@ TEST_F(PluginInfo, RenderToolPrintsTheSameAndChecksSettingNames) {
         EXPECT_NE(info.output.find(expected), std::string::npos) << expected << "\n" << info.output;
 
     const std::string render = std::string(FX_MODULE_PATH) + " -i in.png -o out.png --set ";
-    const ToolRun wrongName = runRenderTool(render + "Render_scale=50%");
+    const ToolRun wrongName = runRenderTool(render + "Rendr_Scale=50%");
     EXPECT_EQ(wrongName.exitCode, 2);
-    EXPECT_NE(wrongName.output.find("unknown parameter 'Render_scale'"), std::string::npos) << wrongName.output;
+    EXPECT_NE(wrongName.output.find("unknown parameter 'Rendr_Scale' (did you mean Render_Scale?)"), std::string::npos)
+        << wrongName.output;
+    // Names as a user types them pass, and the run goes on to the (missing) input.
+    const ToolRun typedNames = runRenderTool(render + "'hue shift=0.5' --set mask_source=alpha --set render=50%");
+    EXPECT_EQ(typedNames.exitCode, 2);
+    EXPECT_EQ(typedNames.output.rfind("ffgl-render: cannot open 'in.png'", 0), 0u) << typedNames.output;
     const ToolRun wrongLabel = runRenderTool(render + "Render_Scale=40%");
     EXPECT_EQ(wrongLabel.exitCode, 2);
     EXPECT_NE(wrongLabel.output.find("'40%' is not an option of Render_Scale"), std::string::npos) << wrongLabel.output;
