@@ -43,18 +43,21 @@ std::optional<float> optionValue(const ParameterDescription& parameter, const st
     if (!labelled && index && *index >= 0 && *index < float(count) && *index == float(size_t(*index)))
         return parameter.optionValues[size_t(*index)];
     if (match.found) return parameter.optionValues[*match.found];
+    const std::string choices = "choose one of " + optionList(parameter) + ", or an index 0.." +
+                                std::to_string(count == 0 ? 0 : count - 1);
+    if (text.find(':') != std::string::npos && match.ambiguous.empty()) {
+        error = parameter.name + " is an option, and options cannot ramp: " + choices;
+        return std::nullopt;
+    }
     std::string hint;
     if (!match.ambiguous.empty()) {
         std::vector<std::string> names;
         for (size_t i : match.ambiguous) names.push_back(quoted(parameter.optionLabels[i]));
         hint = " (it starts " + listed(names) + ")";
-    } else if (text.find(':') != std::string::npos) {
-        hint = " (options cannot ramp: give one label)";
     } else if (match.nearest && !index) {
         hint = " (did you mean " + quoted(parameter.optionLabels[*match.nearest]) + "?)";
     }
-    error = "'" + text + "' is not an option of " + parameter.name + hint + "; choose one of " + optionList(parameter) +
-            ", or an index 0.." + std::to_string(count == 0 ? 0 : count - 1);
+    error = "'" + text + "' is not an option of " + parameter.name + hint + "; " + choices;
     return std::nullopt;
 }
 

@@ -170,7 +170,7 @@ TEST_F(RenderToolCases, CommandLinesExitStatusesMessagesAndFiles) {
              EXPECT_EQ(picture.pixel(0, 0)[0], 128);
          }},
         {still + " -o {D}/x.png --set Levl=1", 2, "--set Levl=1: unknown parameter 'Levl' (did you mean Level?); the module has: Mode, Level"},
-        {still + " -o {D}/x.png --set Mode=Copy:Time", 2, "(options cannot ramp: give one label)"},
+        {still + " -o {D}/x.png --set Mode=Copy:Time", 2, "--set Mode=Copy:Time: Mode is an option, and options cannot ramp: choose one of"},
         {still + " -o {D}/preset.png --preset {D}/look.preset --set Level=0.5 --save-preset {D}/saved.preset", 0,
          "1 frame in ", {"preset.png", "saved.preset"}, {},
          [](const fs::path& d) { EXPECT_NE(contents(d / "saved.preset").find("\nMode=Level\nLevel=0.5\n"), std::string::npos) << contents(d / "saved.preset"); }},
