@@ -80,7 +80,8 @@ std::string rewriteSafeMath(std::string_view text) {
 }
 
 std::string assembleEffectProgram(std::string_view fragmentCode, const ProgramFlags& flags) {
-    std::string body(shaders::common_library);
+    std::string body(shaders::picture_read);
+    body += shaders::common_library;
     body += prepareEffectCode(fragmentCode);
     body += shaders::inertia_disc;
     body += shaders::main_wrapper;

@@ -169,13 +169,9 @@ float fbm3( vec3 p )
 float luma( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
 
 // ---- input access (uv = normalized 0..1 over the visible image)
-// Reads stop at the centres of the picture's outer texels, so the padding of a texture larger
-// than its picture never filters in.
-vec4 srcPM( vec2 p )
-{
-	vec2 inset = 0.5 / vec2( textureSize( inputTexture, 0 ) );
-	return texture( inputTexture, clamp( clamp( p, 0.0, 1.0 ) * maxUV, inset, maxUV - inset ) );
-}
+// Inside the picture, never the padding of a larger texture, and always finite
+// (picture_read.glsl).
+vec4 srcPM( vec2 p ) { return fxPictureAt( inputTexture, maxUV, p ); }
 vec3 srcRGB( vec2 p )
 {
 	vec4 c = srcPM( p );
@@ -271,10 +267,7 @@ vec4 outPM( vec3 c, float a )
 }
 vec4 safePM( vec4 c )
 {
-	// NaN and infinity have an all-ones exponent; tested on the bits so that no
-	// compiler assumption about NaN can remove the test.
-	bvec4 bad = equal( floatBitsToUint( c ) & uvec4( 0x7f800000u ), uvec4( 0x7f800000u ) );
-	if( any( bad ) ) return vec4( 0.0 );
+	if( any( fxNonFinite( c ) ) ) return vec4( 0.0 );
 	c = clamp( c, 0.0, 1.0 );
 	return vec4( min( c.rgb, vec3( c.a ) ), c.a );
 }

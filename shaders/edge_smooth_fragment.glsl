@@ -1,5 +1,6 @@
-#version 410 core
+// The input's alpha eased over time, over the picture only (after picture_read.glsl).
 uniform sampler2D inputTexture;
+uniform vec2 maxUV;
 uniform sampler2D prevTex;
 uniform float amin;   // least fraction moved per frame
 uniform float warm;   // 0 while the previous frame is not valid yet
@@ -8,7 +9,7 @@ out vec4 fragColor;
 
 void main()
 {
-	vec4 c = texture( inputTexture, uv );
+	vec4 c = fxPictureAt( inputTexture, maxUV, uv );
 	vec4 p = texture( prevTex, uv );
 	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );
 	float alpha = warm > 0.5 ? p.a + ( c.a - p.a ) * k : c.a;

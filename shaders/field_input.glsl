@@ -1,5 +1,6 @@
 // What the mask and the motion field take from the frame's input: four filtered taps in a
-// 2 x 2 pattern inside the field texel, read once for both (after float_bytes.glsl).
+// 2 x 2 pattern inside the field texel, read once for both (after float_bytes.glsl and
+// picture_read.glsl).
 uniform sampler2D inputTexture;
 uniform vec2 maxUV;
 uniform vec2 fieldTexel;
@@ -25,7 +26,7 @@ InputTaps readInputTaps()
 	float Lc = 0.0;
 	for( int k = 0; k < 4; ++k )
 	{
-		vec4 c = texture( inputTexture, clamp( uv + kTaps[k] * o, 0.0, 1.0 ) * maxUV );
+		vec4 c = fxPictureAt( inputTexture, maxUV, uv + kTaps[k] * o );
 		vec3 s = c.a > 1e-4 ? c.rgb / c.a : vec3( 0.0 );
 		float y = dot( s, vec3( 0.299, 0.587, 0.114 ) );
 		float cover = c.a;

@@ -40,8 +40,8 @@ void main()
 #if FX_MOTION_REVEAL
 	if( Motion_Mode > 0.5 && Motion > 0.001 )
 	{
-		// The reveal field covers the whole input texture, so it is read undisplaced.
-		float mv = smoothstep( 0.02, 0.5, texture( revealField, pixelUV ).r );
+		// The reveal field covers the picture; it is read undisplaced.
+		float mv = smoothstep( 0.02, 0.5, texture( revealField, uv0 ).r );
 		fragColor = mix( srcPM( uv0 ), fragColor, mix( 1.0, mv, Motion ) );
 	}
 #endif

@@ -45,14 +45,15 @@ float HelperFields::smoothingFloor(const FieldSettings& settings) const {
 
 void HelperFields::smoothedInputSize(const FFGLTextureStruct& hostInput, const FrameGeometry& geometry, int& width,
                                      int& height) const {
-    const auto side = [&](FFUInt32 allocated, int working) {
-        long long size = std::max<long long>(1, allocated);
+    const auto side = [&](FFUInt32 picture, int working) {
+        long long size = std::max<long long>(1, picture);
         if (geometry.scaled())
             size = std::min<long long>(size, working);
         return static_cast<int>(std::min<long long>(size, maxTextureSize));
     };
-    width = side(hostInput.HardwareWidth, geometry.workingWidth);
-    height = side(hostInput.HardwareHeight, geometry.workingHeight);
+    // A host that claims a picture larger than its texture gets no larger target than the texture.
+    width = side(std::min(hostInput.Width, hostInput.HardwareWidth), geometry.workingWidth);
+    height = side(std::min(hostInput.Height, hostInput.HardwareHeight), geometry.workingHeight);
 }
 
 bool HelperFields::prepareSmoothedInput(int width, int height) {
@@ -95,11 +96,11 @@ FrameInput HelperFields::runFullResolutionChain(const FFGLTextureStruct& hostInp
         return input;
     const bool historyReady = settings.revealActive && motionHistory.makeReady(width, height);
 
-    smoothedInput.run(input.texture, smoothingFloor(settings), quad);
+    smoothedInput.run(input, smoothingFloor(settings), quad);
     if (historyReady)
         motionHistory.run(smoothedInput, settings.motionSens, decayFactor(settings.motionDecay, interval.seconds()),
                           quad);
-    return {smoothedInput.newest().texture(), input.maxU, input.maxV};
+    return {smoothedInput.newest().texture(), 1.0f, 1.0f};
 }
 
 void HelperFields::runFieldPasses(const FrameInput& input, const FieldSettings& settings, double hostSeconds,

@@ -71,8 +71,8 @@ public:
 
 private:
     bool makeTargets(int width, int height);
-    // The smoothed input's size: the input's allocation, limited to the working size when
-    // the frame is scaled and to what the driver can make.
+    // The smoothed input's size: the input's picture, limited to the working size when the
+    // frame is scaled and to what the driver can make.
     void smoothedInputSize(const FFGLTextureStruct& hostInput, const FrameGeometry& geometry, int& width,
                            int& height) const;
     bool prepareSmoothedInput(int width, int height);

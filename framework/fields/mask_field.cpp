@@ -11,9 +11,11 @@ float smoothingFloor(float edgeSmooth, float previousInterval) {
 }
 
 bool MaskField::buildMaskPrograms(bool withMotion) {
-    return buildFrameworkProgram(maskProgram, {shaders::float_bytes, shaders::field_input, shaders::mask_fragment}) &&
-           (!withMotion || buildFrameworkProgram(maskMotionProgram, {shaders::float_bytes, shaders::field_input,
-                                                                     shaders::motion_field_fragment})) &&
+    return buildFrameworkProgram(maskProgram, {shaders::float_bytes, shaders::picture_read, shaders::field_input,
+                                               shaders::mask_fragment}) &&
+           (!withMotion ||
+            buildFrameworkProgram(maskMotionProgram, {shaders::float_bytes, shaders::picture_read,
+                                                      shaders::field_input, shaders::motion_field_fragment})) &&
            buildFrameworkProgram(blurProgram, {shaders::float_bytes, shaders::blur_kernels, shaders::blur_fragment});
 }
 

@@ -5,7 +5,9 @@
 
 namespace fx {
 
-bool SmoothedInput::buildProgram() { return buildFrameworkProgram(program, shaders::edge_smooth_fragment); }
+bool SmoothedInput::buildProgram() {
+    return buildFrameworkProgram(program, {kGlslVersionLine, shaders::picture_read, shaders::edge_smooth_fragment});
+}
 
 SmoothedInput::Targets SmoothedInput::prepare(int width, int height) {
     if (pair.hasSize(width, height))
@@ -16,10 +18,11 @@ SmoothedInput::Targets SmoothedInput::prepare(int width, int height) {
     return Targets::Remade;
 }
 
-void SmoothedInput::run(GLuint hostInput, float floor, ffglex::FFGLScreenQuad& quad) {
+void SmoothedInput::run(const FrameInput& hostInput, float floor, ffglex::FFGLScreenQuad& quad) {
     {
         FieldPass pass(program, pair.other());
-        pass.texture(0, "inputTexture", hostInput)
+        pass.texture(0, "inputTexture", hostInput.texture)
+            .set("maxUV", hostInput.maxU, hostInput.maxV)
             .texture(1, "prevTex", pair.current().texture())
             .set("amin", floor)
             .set("warm", warm.uniform())

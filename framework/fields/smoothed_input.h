@@ -1,9 +1,11 @@
 // The full-resolution edge smoothing: the input's alpha eased over time, which then stands in
-// for the host's input for the rest of the frame.
+// for the host's input for the rest of the frame. It covers the picture only, not the padding
+// of a larger input texture.
 #pragma once
 
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
+#include "framework/fields/field_pass.h"
 #include "framework/fields/warm_up.h"
 #include "framework/gpu/render_target.h"
 
@@ -18,8 +20,8 @@ public:
     // re-made targets restart the warm-up.
     Targets prepare(int width, int height);
 
-    // Eases the host's input into the other target and makes it the newest.
-    void run(GLuint hostInput, float floor, ffglex::FFGLScreenQuad& quad);
+    // Eases the host's picture into the other target and makes it the newest.
+    void run(const FrameInput& hostInput, float floor, ffglex::FFGLScreenQuad& quad);
 
     const RenderTarget& newest() { return pair.current(); }
     const RenderTarget& previous() { return pair.other(); }

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "player/host_contract.h"
@@ -57,6 +58,9 @@ const PluginHost* PluginHost::get(std::string& error) {
         // Never destroyed: the module's own statics are gone before a static destructor of
         // this program would de-initialise it.
         static PluginHost* const host = new PluginHost;
+        // The effect's time follows the host's, which the tests set, not the wall clock: twin
+        // instances then see the same time. Read by the module at its first frame.
+        setenv("FX_DEMO_CLOCK", "1", 0);
         host->context_ = player::HeadlessGLContext::create(failure);
         if (!host->context_) return nullptr;
         if (!host->plugin_.open(FX_MODULE_PATH, failure)) return nullptr;

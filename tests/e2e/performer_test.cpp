@@ -183,7 +183,8 @@ TEST_F(Performer, InertiaLagsBehindAStartAndSettlesAfterAStop) {
 // stops over a dark ramp, which the luma key leaves out; an instance with Inertia 0 shows that
 // the poster did move.
 TEST_F(Performer, MixZeroGivesTheUndisplacedSourceWhileTheBodyMoves) {
-    constexpr int kWidth = 96, kHeight = 32;
+    // A strip: the field passes, which cost the most on the slower renderers, are then 16 rows high.
+    constexpr int kWidth = 192, kHeight = 6;
     struct Twin {
         float mix, inertia;
         std::unique_ptr<EffectInstance> instance;
@@ -203,7 +204,7 @@ TEST_F(Performer, MixZeroGivesTheUndisplacedSourceWhileTheBodyMoves) {
     for (int frame = 0; frame < 16; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         if (frame >= 4 && frame < 12) position += 3.0f;
-        Image picture = disc(kWidth, kHeight, position, 16, 10, {});
+        Image picture = disc(kWidth, kHeight, position, 3, 10, {});
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
                 if (picture.at(x, y).a == 0.0f) picture.at(x, y) = RGBA{0.15f * x / kWidth, 0.02f, 0.1f, 1.0f};

@@ -2,6 +2,7 @@
 // against single-precision CPU models and the values the functions promise.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "shader_eval.h"
 
@@ -133,6 +134,28 @@ TEST_F(LibraryTest, InputAccessClampsToThePictureAndReadsOnlyItsPartOfTheTexture
     const Vec4 straight[4] = {{0, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0}, {0, 0, 0, 0}, {0.3f, 0.2f, 0.1f, 0}};
     for (size_t i = 0; i < 4; ++i)
         expectNear(results[1][i], straight[i], 1e-6f, "srcRGB of texel " + std::to_string(i));
+}
+
+// Every input read goes through one guard: what is not finite reads as 0, colours stay where
+// half floats reach (above 1 they pass as they are), alpha stays in 0..1.
+TEST_F(LibraryTest, NonFiniteInputReadsAsZeroAndEveryValueStaysFinite) {
+    ShaderEval* eval = compile({"srcPM( in0.xy )"});
+    ASSERT_NE(eval, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Vec4> texels = {
+        {nan, 0.5f, inf, 1.0f}, {-inf, 0.25f, nan, inf}, {3.5f, 2.0f, 1.5f, 1.0f}, {1e6f, -1e6f, 0.25f, 2.0f},
+        {0.1f, 0.2f, 0.3f, -0.5f}, {nan, nan, nan, nan}, {0.2f, 0.4f, 0.6f, 0.8f}, {-0.5f, 65504.0f, 0.0f, 1.0f}};
+    const Vec4 expected[8] = {{0, 0.5f, 0, 1}, {0, 0.25f, 0, 0},        {3.5f, 2.0f, 1.5f, 1.0f},
+                              {65504.0f, -65504.0f, 0.25f, 1.0f},        {0.1f, 0.2f, 0.3f, 0.0f},
+                              {0, 0, 0, 0},    {0.2f, 0.4f, 0.6f, 0.8f}, {-0.5f, 65504.0f, 0.0f, 1.0f}};
+    ASSERT_TRUE(eval->setTexture("inputTexture", 8, 1, texels, Filter::Nearest));
+    eval->set("maxUV", 1.0f, 1.0f);
+    std::vector<CaseInputs> points;
+    for (int i = 0; i < 8; ++i) points.push_back({{(i + 0.5f) / 8.0f, 0.5f, 0, 0}, {}});
+    const auto results = eval->run(points);
+    ASSERT_EQ(results.size(), 1u);
+    for (int i = 0; i < 8; ++i) expectNear(results[0][i], expected[i], 0.0f, "texel " + std::to_string(i));
 }
 
 TEST_F(LibraryTest, CoordinateHelpersAndMemoryReadsKeepInsideWhatExists) {

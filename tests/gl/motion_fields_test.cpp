@@ -36,11 +36,11 @@ TEST_F(FieldPassTest, EdgeSmoothingFollowsDropsDampsFlickerAndKeepsAFadingColour
     ASSERT_TRUE(smoothed.buildProgram());
     ASSERT_EQ(smoothed.prepare(4, 1), SmoothedInput::Targets::Remade);
     // Two warm-up frames, then the change.
-    smoothed.run(first->description().Handle, floor, quad);
-    smoothed.run(first->description().Handle, floor, quad);
+    smoothed.run(frameInput(*first), floor, quad);
+    smoothed.run(frameInput(*first), floor, quad);
     const Image expected = reference::quantizeRGBA8(model::edgeSmoothingPass(before, before, floor, false));
     expectImagesNear(readBack(smoothed.newest()), expected, kByteTolerance, "warm-up");
-    smoothed.run(second->description().Handle, floor, quad);
+    smoothed.run(frameInput(*second), floor, quad);
     const Image result = readBack(smoothed.newest());
     expectImagesNear(result, reference::quantizeRGBA8(model::edgeSmoothingPass(after, expected, floor, true)),
                      kByteTolerance, "after the change");
@@ -177,7 +177,7 @@ protected:
     }
 
     Image frame(const player::HostTexture& input) {
-        smoothed.run(input.description().Handle, 1.0f, quad);
+        smoothed.run(frameInput(input), 1.0f, quad);
         history.run(smoothed, kSens, kDecay, quad);
         return readBack(*history.field());
     }

@@ -29,10 +29,7 @@ float roundToHalf(float v) {
 constexpr float kTaps[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}};
 
 RGBA inputTap(const InputTexture& input, float u, float v, int tap, float texelU, float texelV) {
-    const float maxU = static_cast<float>(input.pictureWidth) / static_cast<float>(input.texels.width);
-    const float maxV = static_cast<float>(input.pictureHeight) / static_cast<float>(input.texels.height);
-    return sampleBilinear(input.texels, clamp01(u + kTaps[tap][0] * texelU / 4.0f) * maxU,
-                          clamp01(v + kTaps[tap][1] * texelV / 4.0f) * maxV);
+    return samplePicture(input, u + kTaps[tap][0] * texelU / 4.0f, v + kTaps[tap][1] * texelV / 4.0f);
 }
 
 }  // namespace

@@ -37,8 +37,6 @@ public:
     PosterShader(const InputTexture& input, const PosterParams& params, int outWidth, int outHeight)
         : input(input),
           params(params),
-          maxU(static_cast<float>(input.pictureWidth) / static_cast<float>(input.texels.width)),
-          maxV(static_cast<float>(input.pictureHeight) / static_cast<float>(input.texels.height)),
           resolutionX(static_cast<float>(outWidth)),
           resolutionY(static_cast<float>(outHeight)) {}
 
@@ -50,13 +48,7 @@ public:
     }
 
 private:
-    // Like the shader: stops at the centres of the picture's outer texels.
-    RGBA srcPM(float u, float v) const {
-        const float insetU = 0.5f / static_cast<float>(input.texels.width);
-        const float insetV = 0.5f / static_cast<float>(input.texels.height);
-        return sampleBilinear(input.texels, std::min(std::max(clamp01(u) * maxU, insetU), maxU - insetU),
-                              std::min(std::max(clamp01(v) * maxV, insetV), maxV - insetV));
-    }
+    RGBA srcPM(float u, float v) const { return samplePicture(input, u, v); }
     float lumaAt(float u, float v) const { return library::luma(straight(srcPM(u, v))); }
 
     Vec3 bandColour(float L) const {
@@ -90,7 +82,6 @@ private:
 
     const InputTexture& input;
     PosterParams params;
-    float maxU, maxV;
     float resolutionX, resolutionY;
 };
 
@@ -105,6 +96,15 @@ InputTexture::InputTexture(Image picture)
 
 InputTexture::InputTexture(Image texture, int pictureWidth, int pictureHeight)
     : texels(std::move(texture)), pictureWidth(pictureWidth), pictureHeight(pictureHeight) {}
+
+RGBA samplePicture(const InputTexture& input, float u, float v) {
+    const float maxU = static_cast<float>(input.pictureWidth) / static_cast<float>(input.texels.width);
+    const float maxV = static_cast<float>(input.pictureHeight) / static_cast<float>(input.texels.height);
+    const float insetU = 0.5f / static_cast<float>(input.texels.width);
+    const float insetV = 0.5f / static_cast<float>(input.texels.height);
+    return sampleBilinear(input.texels, std::min(std::max(clamp01(u) * maxU, insetU), maxU - insetU),
+                          std::min(std::max(clamp01(v) * maxV, insetV), maxV - insetV));
+}
 
 RGBA sampleBilinear(const Image& texture, float s, float t) {
     const float fx = s * static_cast<float>(texture.width) - 0.5f;

@@ -60,6 +60,9 @@ Image drawAtPixelCentres(int width, int height, Shade shade) {
 
 // GL_LINEAR with clamp to edge at texture coordinate (s, t); texel centres at (i + 0.5) / size.
 RGBA sampleBilinear(const Image& texture, float s, float t);
+// The input read at picture coordinate (u, v) as the shaders read it: clamped to the picture,
+// stopping at the centres of its outer texels.
+RGBA samplePicture(const InputTexture& input, float u, float v);
 
 // The main pass drawn over outWidth x outHeight pixels; `resolution` is that size (the viewport on
 // the direct path, the working size on the scaled path).

@@ -110,8 +110,10 @@ TEST(ProgramAssembly, GuardsTheBodyButNotTheFixedHead) {
     const std::string body = program.substr(head.size());
     EXPECT_EQ(rewriteSafeMath(body), body) << "a built-in call is left in the body";
 
-    const std::string library = rewriteSafeMath(shaders::common_library);
-    EXPECT_NE(library, shaders::common_library) << "the library has calls to guard";
+    const std::string library =
+        rewriteSafeMath(std::string(shaders::picture_read) + std::string(shaders::common_library));
+    EXPECT_NE(library, std::string(shaders::picture_read) + std::string(shaders::common_library))
+        << "the library has calls to guard";
     EXPECT_EQ(body.compare(0, library.size(), library), 0);
 
     const std::string tail = "\nvoid fxMainKyv()\n{\n\tfragColor = vec4(fxPow(fxUV.x, 2.0));\n}\n" +

@@ -1,0 +1,204 @@
+// Input textures as real hosts hand them over: larger than the picture, with anything in the
+// padding, and in float formats whose texels may hold colours above 1, NaN or infinity.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "e2e/e2e_fixture.h"
+
+namespace fx::e2e {
+namespace {
+
+using reference::Image;
+using reference::RGBA;
+
+constexpr double kFrameSeconds = 1.0 / 30.0;
+
+// Pictures are strips: the field passes, which cost the most on the slower renderers, are then
+// 16 rows high.
+constexpr int kWidth = 160, kHeight = 5;
+
+// A striped blob at x = cx over a dark ground that is partly transparent: the alpha key and the
+// luma key both find the blob, and the stripes make the poster differ from the picture.
+Image movingBlob(float cx) {
+    Image picture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const float dx = (x + 0.5f - cx) / 16.0f, dy = (y + 0.5f - 0.5f * kHeight) / (0.45f * kHeight);
+            const RGBA stripe = (x / 3) % 2 ? RGBA{0.8f, 0.3f, 0.2f, 1.0f} : RGBA{0.3f, 0.5f, 0.95f, 1.0f};
+            const float ground = 0.06f * static_cast<float>(x) / static_cast<float>(kWidth);
+            picture.at(x, y) = dx * dx + dy * dy < 1.0f ? stripe : RGBA{0.6f * ground, 0.6f * ground, 0.3f * ground, 0.6f};
+        }
+    return reference::quantizeRGBA8(picture);
+}
+
+struct Feature {
+    const char* what;
+    std::function<void(EffectInstance&)> set;
+};
+
+// The picture in the lower left of a larger texture whose outside is `padding`.
+std::unique_ptr<player::HostTexture> uploadPadded(const Image& picture, RGBA padding, FFGLTextureStruct& description) {
+    Image texture(picture.width + 32, picture.height + 3, padding);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) texture.at(x, y) = picture.at(x, y);
+    std::unique_ptr<player::HostTexture> uploaded = upload(texture);
+    description = uploaded->description();
+    description.Width = static_cast<uint32_t>(picture.width);
+    description.Height = static_cast<uint32_t>(picture.height);
+    return uploaded;
+}
+
+using HostInput = EffectTest;
+
+// Every feature that reads the input, in a padded texture and in one of exactly the picture's
+// size, at full and at half render scale, while the blob moves and the padding flickers between
+// two loud colours: a pass that read the padding would show it along the right and top edges
+// or as motion there.
+TEST_F(HostInput, PaddedInputGivesTheFramesOfTheExactSizeInput) {
+    const Feature features[] = {
+        {"defaults", [](EffectInstance&) {}},
+        {"Person, Luma Key, Volume 3D, edge smoothing",
+         [](EffectInstance& i) {
+             i.setOption("Scope", "Person");
+             i.setOption("Mask_Source", "Luma Key");
+             i.set("Volume_3D", 1.0f);
+         }},
+        {"Person, alpha, Studio 3D",
+         [](EffectInstance& i) {
+             i.setOption("Scope", "Person");
+             i.set("Studio_3D", 1.0f);
+         }},
+        {"motion reveal, Inertia 2",
+         [](EffectInstance& i) {
+             i.setOption("Motion_Mode", "Motion");
+             i.set("Motion", 1.0f);
+             i.set("Inertia", 2.0f);
+         }},
+        {"debris",
+         [](EffectInstance& i) {
+             i.setOption("Scope", "Person");
+             i.setOption("Material", "Sparks");
+             i.set("Debris", 1.0f);
+         }},
+    };
+    const RGBA paddings[] = {{1, 0, 1, 1}, {0, 1, 0, 1}};
+    for (const char* scale : {"Full", "50%"})
+        for (const Feature& feature : features) {
+            SCOPED_TRACE(std::string(feature.what) + " at " + scale);
+            std::unique_ptr<EffectInstance> padded = EffectInstance::create(*plugin, kWidth, kHeight);
+            std::unique_ptr<EffectInstance> exact = EffectInstance::create(*plugin, kWidth, kHeight);
+            ASSERT_NE(padded, nullptr);
+            ASSERT_NE(exact, nullptr);
+            for (EffectInstance* instance : {padded.get(), exact.get()}) {
+                instance->setOption("Render_Scale", scale);
+                feature.set(*instance);
+            }
+            for (int frame = 0; frame < 5; ++frame) {
+                const Image picture = movingBlob(110.0f + 8.0f * frame);
+                FFGLTextureStruct paddedDescription;
+                const auto paddedInput = uploadPadded(picture, paddings[frame % 2], paddedDescription);
+                const auto exactInput = upload(picture);
+                padded->setTime(frame * kFrameSeconds);
+                exact->setTime(frame * kFrameSeconds);
+                ASSERT_TRUE(padded->process(paddedDescription));
+                ASSERT_TRUE(exact->process(exactInput->description()));
+                expectImagesNear(padded->viewportImage(), exact->viewportImage(), kRoundingTolerance,
+                                 "frame " + std::to_string(frame));
+            }
+        }
+}
+
+
+// A float input texture exactly the picture's size, as hosts that mix in 16-bit or 32-bit float
+// hand it over.
+class FloatInput {
+public:
+    FloatInput(GLenum internalFormat, const Image& picture) : width_(picture.width), height_(picture.height) {
+        glGenTextures(1, &name_);
+        glBindTexture(GL_TEXTURE_2D, name_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width_, height_, 0, GL_RGBA, GL_FLOAT,
+                     picture.pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    ~FloatInput() { glDeleteTextures(1, &name_); }
+    FloatInput(const FloatInput&) = delete;
+    FloatInput& operator=(const FloatInput&) = delete;
+
+    FFGLTextureStruct description() const {
+        const auto w = static_cast<uint32_t>(width_), h = static_cast<uint32_t>(height_);
+        return {w, h, w, h, name_};
+    }
+
+private:
+    int width_, height_;
+    GLuint name_ = 0;
+};
+
+// Two frames with six NaN and infinite texels on a moving subject, with every temporal pass at
+// work: after them the instance draws what a twin that never saw them draws, to a step of the
+// output, within kRecoveryFrames. The bad texels read as 0, a flash that leaves the reveal's
+// trail and the body's swing of that moment, which die away as any other's. One case eases the
+// key's edge at full resolution (its 8-bit copy then stands in for the input), one feeds the
+// float input straight to the fields. The blob has colours above 1 in both.
+TEST_F(HostInput, NonFiniteInputLeavesNoTraceAfterAFewFrames) {
+    constexpr int kFirstBad = 6, kBadFrames = 2, kFrames = 24;
+    constexpr int kRecoveryFrames = 15;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const RGBA bad[6] = {{nan, nan, nan, nan}, {inf, 0, 0, 1}, {0, -inf, 0, 1},
+                         {0.5f, 0.5f, 0.5f, inf}, {nan, 0.2f, 0.2f, 1}, {-inf, inf, nan, -inf}};
+    const struct {
+        const char* what;
+        GLenum format;
+        bool person;
+    } cases[] = {{"RGBA16F, Person, reveal 0.5", GL_RGBA16F, true}, {"RGBA32F, Full Frame", GL_RGBA32F, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<EffectInstance> dirty = EffectInstance::create(*plugin, kWidth, kHeight);
+        std::unique_ptr<EffectInstance> clean = EffectInstance::create(*plugin, kWidth, kHeight);
+        ASSERT_NE(dirty, nullptr);
+        ASSERT_NE(clean, nullptr);
+        for (EffectInstance* instance : {dirty.get(), clean.get()}) {
+            instance->set("Inertia", 1.5f);
+            instance->set("Volume_3D", 1.0f);
+            if (!c.person) continue;
+            instance->setOption("Scope", "Person");
+            instance->setOption("Motion_Mode", "Motion");
+            instance->set("Motion", 0.5f);
+        }
+        float differenceWhileBad = 0.0f;
+        int lastDiffering = -1;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const float cx = 40.0f + 4.0f * frame;
+            Image picture = movingBlob(cx);
+            for (int x = 0; x < kWidth; ++x)
+                if (picture.at(x, 2).a == 1.0f) picture.at(x, 2) = {2.5f, 1.2f, 0.4f, 1.0f};
+            const FloatInput cleanInput(c.format, picture);
+            if (frame >= kFirstBad && frame < kFirstBad + kBadFrames)
+                for (int i = 0; i < 6; ++i) picture.at(static_cast<int>(cx) - 3 + i, 1 + i % 3) = bad[i];
+            const FloatInput dirtyInput(c.format, picture);
+            dirty->setTime(frame * kFrameSeconds);
+            clean->setTime(frame * kFrameSeconds);
+            ASSERT_TRUE(dirty->process(dirtyInput.description()));
+            ASSERT_TRUE(clean->process(cleanInput.description()));
+            const float difference = reference::compareImages(dirty->viewportImage(), clean->viewportImage()).worst;
+            if (frame >= kFirstBad && frame < kFirstBad + kBadFrames)
+                differenceWhileBad = std::max(differenceWhileBad, difference);
+            if (difference > kTolerance) lastDiffering = frame;
+        }
+        EXPECT_GT(differenceWhileBad, 0.1f) << "the bad texels reach the effect";
+        const int recovery = lastDiffering + 1 - (kFirstBad + kBadFrames);
+        EXPECT_LE(recovery, kRecoveryFrames) << "frames after the last bad one until the twins agree";
+    }
+}
+
+}  // namespace
+}  // namespace fx::e2e
