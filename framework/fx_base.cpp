@@ -101,16 +101,21 @@ fx::ProgramFlags FXBase::actingBlocks() const {
 }
 
 FFResult FXBase::Init() {
-    if (!fields.buildPrograms() || (genericInertia && !inertiaTiles.buildProgram()))
+    // Every program a parameter change can call for is built here, or where the driver compiles
+    // in parallel; debris builds its own when it first becomes active.
+    if (!fields.buildPrograms() || (genericInertia && !inertiaTiles.buildProgram()) || !scaledOutput.buildProgram())
         return FF_FAIL;
-    // The programs for the starting parameters build with the other programs, not in a frame.
-    mainVariants.choose(actingBlocks(), GetShader());
-    mainVariants.chooseTiled(actingBlocks());
+    mainVariants.prepare(actingBlocks(), drawsInTiles());
     return FF_SUCCESS;
 }
 
+bool FXBase::drawsInTiles() const {
+    const FFGLViewportStruct& host = GetViewport();
+    return genericInertia && inertiaTiles.canDraw(static_cast<int>(host.width), static_cast<int>(host.height));
+}
+
 ffglex::FFGLShader& FXBase::ChooseFrameProgram() {
-    return mainVariants.choose(actingBlocks(), GetShader());
+    return mainVariants.choose(actingBlocks(), GetShader(), drawsInTiles());
 }
 
 std::optional<fx::TiledPrograms> FXBase::ChooseTilePrograms() {
@@ -198,7 +203,7 @@ void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& 
 }
 
 std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::MainPassInputs& in) {
-    if (!genericInertia)
+    if (!genericInertia || !inertiaTiles.canDraw(in.area().width, in.area().height))
         return std::nullopt;
     const std::optional<fx::TiledPrograms> programs = ChooseTilePrograms();
     if (!programs)

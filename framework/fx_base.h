@@ -56,6 +56,8 @@ private:
     fx::FieldSettings readFieldSettings() const;
     // The main program's optional blocks that the parameters may let act this frame.
     fx::ProgramFlags actingBlocks() const;
+    // Whether the main pass can be drawn in tiles at the host's viewport while the inertia acts.
+    bool drawsInTiles() const;
     void drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, const fx::Viewport& host,
                       fx::RenderTarget* destination);
     // The programs for a main pass drawn in tiles, with this frame's tiles marked; none when the

@@ -80,10 +80,12 @@ double timePass(const RenderSession& session, const ReferencePass& pass, int fra
 }
 
 // The features that cost only while they act, each as the parameters that switch it on; the
-// first row is the frame as set.
+// first row is the frame as set. A row with a starting point draws a few frames with it first,
+// so that its first frame shows a change from one setting to another.
 struct Feature {
     const char* label;
     std::vector<const char*> assignments;
+    std::vector<const char*> from = {};
 };
 const Feature kFeatures[] = {
     {"default", {}},
@@ -94,6 +96,7 @@ const Feature kFeatures[] = {
     {"Inertia 0", {"Inertia=0"}},
     {"edge smoothing (Scope Person)", {"Scope=Person"}},
     {"debris (Material Auto)", {"Material=Auto"}},
+    {"material switch (Leaf Paper to Sparks)", {"Material=Sparks"}, {"Material=Leaf Paper"}},
 };
 
 // Every feature's frame in the running session, against the first row's.
@@ -104,19 +107,30 @@ bool benchmarkFeatures(const FFGLHost& host, const PluginDescription& plugin,
     // What every parameter a row touches holds between rows: the value given with --set, or
     // else its default.
     std::map<uint32_t, float> between;
-    std::vector<std::vector<ParameterSetting>> rows;
+    std::vector<std::vector<ParameterSetting>> rows, starts;
     std::vector<std::string> missing;
-    for (const Feature& feature : kFeatures) {
-        rows.emplace_back();
-        missing.emplace_back();
-        for (const char* assignment : feature.assignments) {
+    const auto resolve = [&](const std::vector<const char*>& assignments, std::vector<ParameterSetting>& resolved) {
+        for (const char* assignment : assignments) {
             const std::optional<ParameterSetting> setting = player::resolveSetting(plugin, assignment, missing.back());
-            if (!setting) break;
-            rows.back().push_back(*setting);
+            if (!setting) return;
+            resolved.push_back(*setting);
             for (const player::ParameterDescription& parameter : plugin.parameters)
                 if (parameter.index == setting->index) between[setting->index] = parameter.defaultValue;
         }
+    };
+    for (const Feature& feature : kFeatures) {
+        rows.emplace_back();
+        starts.emplace_back();
+        missing.emplace_back();
+        resolve(feature.from, starts.back());
+        resolve(feature.assignments, rows.back());
     }
+    const auto setAll = [&](const std::vector<ParameterSetting>& settings) {
+        bool set = true;
+        for (const ParameterSetting& setting : settings)
+            set = set && host.setParameter(session.instance->id(), setting.index, setting.value);
+        return set;
+    };
     for (const ParameterSetting& setting : settings)
         if (between.count(setting.index)) between[setting.index] = setting.value;
 
@@ -132,8 +146,9 @@ bool benchmarkFeatures(const FFGLHost& host, const PluginDescription& plugin,
             bool set = true;
             for (const auto& [index, value] : between)
                 set = set && host.setParameter(session.instance->id(), index, value);
-            for (const ParameterSetting& setting : rows[row])
-                set = set && host.setParameter(session.instance->id(), setting.index, setting.value);
+            if (round == 0 && !starts[row].empty())
+                set = set && setAll(starts[row]) && clock.warmUp();
+            set = set && setAll(rows[row]);
             // The first turn builds what the row needs; later ones only leave out the frame of the change.
             const double first = set ? clock.timedFrame() : -1.0;
             if (round == 0) firstFrames[row] = first;
@@ -143,15 +158,16 @@ bool benchmarkFeatures(const FFGLHost& host, const PluginDescription& plugin,
             }
         }
     }
-    std::printf("features: median of %d frames in %d turns; ratio to the first row; the first frame after the change\n",
+    std::printf("features: median of %d frames in %d turns; ratio to the first row; the first frame after the change"
+                " and its ratio to the row's median\n",
                 perRound * rounds, rounds);
     const double reference = median(times[0]);
     for (size_t row = 0; row < rows.size(); ++row) {
         if (!missing[row].empty())
             std::printf("  %-42s  n/a: %s\n", kFeatures[row].label, missing[row].c_str());
         else
-            std::printf("  %-42s  %9.2f ms  %5.2f  first %9.2f ms\n", kFeatures[row].label, median(times[row]),
-                        median(times[row]) / reference, firstFrames[row]);
+            std::printf("  %-42s  %9.2f ms  %5.2f  first %9.2f ms  %5.2f\n", kFeatures[row].label, median(times[row]),
+                        median(times[row]) / reference, firstFrames[row], firstFrames[row] / median(times[row]));
     }
     return true;
 }

@@ -191,19 +191,22 @@ bool FFGLShader::StartCompile(const std::string& vertex, const std::string& frag
         return false;
     }
     pending.key = std::move(key);
-    Poll();
     return true;
 }
 
 bool FFGLShader::Poll() {
     if (pending.program == 0)
         return IsReady();
-    if (GLEW_KHR_parallel_shader_compile) {
-        GLint done = GL_FALSE;
-        glGetProgramiv(pending.program, GL_COMPLETION_STATUS_KHR, &done);
-        if (done != GL_TRUE)
-            return false;
-    }
+    if (!DriverCompilesInParallel())
+        return false;
+    GLint done = GL_FALSE;
+    glGetProgramiv(pending.program, GL_COMPLETION_STATUS_KHR, &done);
+    return done == GL_TRUE && Finish();
+}
+
+bool FFGLShader::Finish() {
+    if (pending.program == 0)
+        return IsReady();
     PendingLink build = std::move(pending);
     pending = {};
     const GLuint linked = FinishLink(build.program, build.shaders);
@@ -212,6 +215,8 @@ bool FFGLShader::Poll() {
     Adopt(std::move(build.key), linked);
     return true;
 }
+
+bool FFGLShader::DriverCompilesInParallel() { return GLEW_KHR_parallel_shader_compile; }
 
 bool FFGLShader::AcquireShared(std::string key, std::string& keyToBuild) {
     FreeGLResources();

@@ -26,13 +26,17 @@ public:
     bool Compile(const std::string& vertex, const std::string& fragment);
     bool Compile(const std::string& vertex, const std::string& geometry, const std::string& fragment,
                  const std::vector<std::string>& varyings = {});
-    // Like Compile (vertex and fragment only), but where the driver compiles in parallel
-    // (KHR_parallel_shader_compile) it returns before the link is done and the program is
-    // ready after a later Poll. False when the build could not start.
+    // Like Compile (vertex and fragment only), but returns once the compile and link are
+    // asked for, without asking how they went. False when the build could not start.
     bool StartCompile(const std::string& vertex, const std::string& fragment);
-    // Finishes a started build once its link is done; true when the program is ready. A
-    // failed build stays failed until the next compile.
+    // True when the started build is done and the program ready. Never waits: where the driver
+    // cannot say without waiting (no KHR_parallel_shader_compile), a started build stays
+    // pending until Finish. A failed build stays failed until the next compile.
     bool Poll();
+    // Waits for a started build; true when the program is ready.
+    bool Finish();
+    // Whether the current context's driver says without waiting when a build is done.
+    static bool DriverCompilesInParallel();
     void FreeGLResources();
 
     bool IsReady() const { return program != 0; }

@@ -46,11 +46,13 @@ std::string Plugin::ComposeFragmentSource(const std::string& fragmentText) const
 }
 
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
+    // Init sees the viewport the frames will have.
+    CFFGLPlugin::InitGL(viewport);
     if (!shader.Compile(vertexShader, ComposeFragmentSource()) || !quad.Initialise() || Init() != FF_SUCCESS) {
         releaseGL();
         return FF_FAIL;
     }
-    return CFFGLPlugin::InitGL(viewport);
+    return FF_SUCCESS;
 }
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {

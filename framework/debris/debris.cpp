@@ -14,12 +14,12 @@ namespace {
 
 int tilesFor(int pixels) { return (pixels + kBinTile - 1) / kBinTile; }
 
-// pieceShape: a constant, or the material's shape uniform.
-bool buildWithShape(ffglex::FFGLShader& program, const std::string& shape, const DebrisPrograms::Pieces& pieces) {
+// Starts the build with pieceShape a constant, or the material's shape uniform.
+bool startWithShape(ffglex::FFGLShader& program, const std::string& shape, const DebrisPrograms::Pieces& pieces) {
     const std::string header = std::string(kGlslVersionLine) + "#define pieceShape " + shape + "\n";
     DebrisPrograms::Pieces parts{header};
     parts.insert(parts.end(), pieces.begin(), pieces.end());
-    return buildFrameworkProgram(program, parts);
+    return startFrameworkProgram(program, parts);
 }
 
 }  // namespace
@@ -33,28 +33,37 @@ DebrisPrograms DebrisPrograms::standard() {
             {debris_common, debris_capture_fragment}};
 }
 
-bool Debris::ensurePrograms(int shape) {
-    if (simulation.IsReady() && drawing[shape].IsReady())
+bool Debris::ensurePrograms() {
+    if (simulation.IsReady())
         return true;
     if (buildFailed)
         return false;
-    if (buildPrograms(shape))
+    if (buildPrograms())
         return true;
     releasePrograms();
     buildFailed = true;
     return false;
 }
 
-bool Debris::buildPrograms(int shape) {
+bool Debris::buildPrograms() {
+    // Every shape's drawing with the others, so a change of material builds nothing. All start
+    // before any is waited for: a driver that compiles in parallel builds them side by side.
     const std::string generic = "mShape";
-    const std::string drawn = texts.genericDrawing ? generic : std::to_string(shape);
-    if (!simulation.IsReady() &&
-        !(buildWithShape(simulation, generic, texts.simulation) &&
-          buildWithShape(composing, generic, texts.composing) && buildWithShape(binning, generic, texts.binning) &&
-          buildWithShape(capturing, generic, texts.capture)))
-        return false;
-    return drawing[shape].IsReady() || buildWithShape(drawing[shape], drawn, texts.drawing);
+    bool started = startWithShape(simulation, generic, texts.simulation) &&
+                   startWithShape(composing, generic, texts.composing) &&
+                   startWithShape(binning, generic, texts.binning) &&
+                   startWithShape(capturing, generic, texts.capture);
+    for (int shape = 0; started && shape < drawings(); ++shape)
+        started = startWithShape(drawing[shape], texts.genericDrawing ? generic : std::to_string(shape), texts.drawing);
+    bool ready = started;
+    for (ffglex::FFGLShader* program : {&simulation, &composing, &binning, &capturing}) ready = program->Finish() && ready;
+    for (int shape = 0; shape < drawings(); ++shape) ready = drawing[shape].Finish() && ready;
+    return ready;
 }
+
+int Debris::drawings() const { return texts.genericDrawing ? 1 : kShapes; }
+
+ffglex::FFGLShader& Debris::drawingOf(int shape) { return drawing[texts.genericDrawing ? 0 : shape]; }
 
 void Debris::releasePrograms() {
     simulation.FreeGLResources();
@@ -69,7 +78,7 @@ RenderTarget* Debris::prepare(int workingWidth, int workingHeight, int outputWid
     if (workingWidth <= 0 || workingHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
         return nullptr;
     row = std::clamp(materialRow, 0, kMaterialCount - 1);
-    if (!ensurePrograms(materialAt(row).shape) || !TargetPool::shared().acquire(scene, workingWidth, workingHeight))
+    if (!ensurePrograms() || !TargetPool::shared().acquire(scene, workingWidth, workingHeight))
         return nullptr;
     // Reach bits below, shadow bits above.
     const int tilesX = tilesFor(outputWidth);
@@ -176,7 +185,7 @@ void Debris::draw(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
                             {5, state.current(3).texture()},
                             {6, bins.texture()}};
     // Every pixel without its pieces first, then the tiles that have pieces over it.
-    for (ffglex::FFGLShader* program : {&composing, &drawing[material.shape]}) {
+    for (ffglex::FFGLShader* program : {&composing, &drawingOf(material.shape)}) {
         ffglex::ScopedShaderBinding binding(program->GetGLID());
         const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "binTex"};
         for (int unit = 0; unit < 7; ++unit) program->Set(samplers[unit], unit);

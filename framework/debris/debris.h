@@ -26,7 +26,7 @@ struct DebrisPrograms {
     Pieces composing;  // the drawing of tiles without pieces
     Pieces binning;
     Pieces capture;
-    // The drawing is built once per shape, with the shape a constant, unless it is generic.
+    // The drawing is built for each shape, with the shape a constant, unless it is generic.
     bool genericDrawing = false;
 
     static DebrisPrograms standard();
@@ -71,8 +71,11 @@ public:
     const DebrisState& pieces() const { return state; }
 
 private:
-    bool ensurePrograms(int shape);
-    bool buildPrograms(int shape);
+    bool ensurePrograms();
+    bool buildPrograms();
+    // The drawing programs: one per shape, or one for all when the drawing is generic.
+    int drawings() const;
+    ffglex::FFGLShader& drawingOf(int shape);
     void releasePrograms();
     void simulate(const DebrisFrame& frame, float seed, ffglex::FFGLScreenQuad& quad);
     void capture(ffglex::FFGLScreenQuad& quad);
@@ -82,7 +85,7 @@ private:
 
     DebrisPrograms texts;
     ffglex::FFGLShader simulation;
-    ffglex::FFGLShader drawing[kShapes];  // built for each shape on its first use
+    ffglex::FFGLShader drawing[kShapes];
     ffglex::FFGLShader composing;
     ffglex::FFGLShader binning;
     ffglex::FFGLShader capturing;

@@ -13,7 +13,8 @@ bool HelperFields::buildPrograms() {
            bodyPhysics.buildPrograms() &&
            smoothedInput.buildProgram() &&
            maskField.buildSmoothingProgram() &&
-           (!features.genericInertia || bodyPhysics.buildInertiaProgram());
+           (!features.genericInertia || bodyPhysics.buildInertiaProgram()) &&
+           (!features.motionField || motionHistory.buildProgram());
 }
 
 bool HelperFields::ensureTargets(int width, int height) {

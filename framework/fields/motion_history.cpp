@@ -12,9 +12,9 @@ float decayFactor(float motionDecay, float previousInterval) {
     return std::pow(std::clamp(motionDecay, 0.0f, 0.999f), 60.0f * previousInterval);
 }
 
+bool MotionHistory::buildProgram() { return buildFrameworkProgram(program, shaders::motion_history_fragment); }
+
 bool MotionHistory::makeReady(int width, int height) {
-    if (!program.IsReady() && !programFailed)
-        programFailed = !buildFrameworkProgram(program, shaders::motion_history_fragment);
     if (!program.IsReady())
         return false;
     if (pair.exists())
@@ -47,7 +47,6 @@ void MotionHistory::run(SmoothedInput& input, float motionSens, float decay, ffg
 
 void MotionHistory::release() {
     program.FreeGLResources();
-    programFailed = false;
     pair.release();
 }
 

@@ -1,5 +1,5 @@
 // The full-resolution history of change between consecutive smoothed inputs, which the motion
-// reveal reads. Built on first need, only while the reveal is on.
+// reveal reads. Its targets are made on first need, only while the reveal is on.
 #pragma once
 
 #include "ffgl/ex/screen_quad.h"
@@ -15,8 +15,9 @@ float decayFactor(float motionDecay, float previousInterval);
 
 class MotionHistory {
 public:
-    // Builds the program unless an earlier attempt failed, and makes missing targets (RGBA8)
-    // at width x height. True when the pass can run.
+    // At GL initialisation, with the other field programs: switching the reveal on builds nothing.
+    bool buildProgram();
+    // Makes missing targets (RGBA8) at width x height. True when the pass can run.
     bool makeReady(int width, int height);
     void releaseTargets() { pair.release(); }
     void restartWarmUp() { warm.restart(); }
@@ -30,7 +31,6 @@ public:
 
 private:
     ffglex::FFGLShader program;
-    bool programFailed = false;  // not retried before the next GL initialisation
     PingPongPair pair;
     WarmUp warm;
 };

@@ -17,11 +17,20 @@ inline bool buildFrameworkProgram(ffglex::FFGLShader& program, std::string_view 
     return program.Compile(std::string(shaders::framework_vertex), std::string(fragmentText));
 }
 
+inline std::string joined(const std::vector<std::string_view>& parts) {
+    std::string text;
+    for (std::string_view part : parts) text += part;
+    return text;
+}
+
 // A fragment program made of GLSL pieces, in order.
 inline bool buildFrameworkProgram(ffglex::FFGLShader& program, const std::vector<std::string_view>& fragmentParts) {
-    std::string text;
-    for (std::string_view part : fragmentParts) text += part;
-    return buildFrameworkProgram(program, text);
+    return buildFrameworkProgram(program, joined(fragmentParts));
+}
+
+// The same build started, to be finished with the program's Finish.
+inline bool startFrameworkProgram(ffglex::FFGLShader& program, const std::vector<std::string_view>& fragmentParts) {
+    return program.StartCompile(std::string(shaders::framework_vertex), joined(fragmentParts));
 }
 
 }  // namespace fx

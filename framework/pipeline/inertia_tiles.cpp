@@ -27,6 +27,11 @@ bool InertiaTiles::buildProgram() {
            buildFrameworkProgram(markProgram, {kGlslVersionLine, shaders::inertia_disc, shaders::inertia_tiles_fragment});
 }
 
+bool InertiaTiles::canDraw(int width, int height) const {
+    return blockProgram.IsReady() && markProgram.IsReady() && pointsReachTile && width >= kTilePixels &&
+           height >= kTilePixels;
+}
+
 bool InertiaTiles::markForDisc(const RenderTarget& physField, const Viewport& area, float aspectYX,
                                ffglex::FFGLScreenQuad& quad) {
     return mark(physField, false, kDiscTaps, aspectYX, area, quad);
@@ -39,8 +44,7 @@ bool InertiaTiles::markForPrefiltered(const RenderTarget& inertiaField, const Vi
 
 bool InertiaTiles::mark(const RenderTarget& field, bool displacementInRG, int taps, float aspectYX,
                         const Viewport& area, ffglex::FFGLScreenQuad& quad) {
-    if (!blockProgram.IsReady() || !markProgram.IsReady() || !pointsReachTile || !field.exists() ||
-        area.width < kTilePixels || area.height < kTilePixels)
+    if (!canDraw(area.width, area.height) || !field.exists())
         return false;
     if (!blocks.ensure(blocksFor(field.width()), blocksFor(field.height()), TargetFormat::RGBA32F) ||
         !marks.ensure(tilesFor(area.width), tilesFor(area.height), TargetFormat::RGBA8))

@@ -22,6 +22,8 @@ public:
     static constexpr int kBlockTexels = 4;
 
     bool buildProgram();
+    // Whether an area of width x height can be drawn in tiles.
+    bool canDraw(int width, int height) const;
 
     // Marks the tiles of a draw of `area`'s size for a main program that runs the low-pass disc
     // over the physics field per pixel; `aspectYX` is the resolution.y / resolution.x that its

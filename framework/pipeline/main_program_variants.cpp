@@ -10,12 +10,30 @@ void MainProgramVariants::configure(const ProgramFlags& general, StartBuild star
     this->startBuild = std::move(startBuild);
 }
 
-ffglex::FFGLShader& MainProgramVariants::choose(const ProgramFlags& acting, ffglex::FFGLShader& generalProgram) {
-    const ProgramFlags blocks = acting & general;
-    if (blocks == general)
-        return generalProgram;
-    ffglex::FFGLShader* variant = ready(blocks, MainGeometry::Quad);
+void MainProgramVariants::prepare(const ProgramFlags& acting, bool tiled) {
+    const bool parallel = ffglex::FFGLShader::DriverCompilesInParallel();
+    buildsMayStart = true;
+    quadVariant(acting, tiled);
+    if (tiled)
+        chooseTiled(acting);
+    // A driver that cannot say whether a build is done would make a frame wait to ask.
+    if (!parallel)
+        for (auto& entry : variants) entry.second.Finish();
+    buildsMayStart = parallel;
+}
+
+ffglex::FFGLShader& MainProgramVariants::choose(const ProgramFlags& acting, ffglex::FFGLShader& generalProgram,
+                                                bool tiled) {
+    ffglex::FFGLShader* variant = quadVariant(acting, tiled);
     return variant != nullptr ? *variant : generalProgram;
+}
+
+ffglex::FFGLShader* MainProgramVariants::quadVariant(const ProgramFlags& acting, bool tiled) {
+    const ProgramFlags blocks = acting & general;
+    // The tiles draw a frame in which the inertia acts: the quad only where they fail.
+    if (blocks == general || (blocks.genericInertia && tiled))
+        return nullptr;
+    return ready(blocks, MainGeometry::Quad);
 }
 
 std::optional<TiledPrograms> MainProgramVariants::chooseTiled(const ProgramFlags& acting) {
@@ -33,21 +51,24 @@ std::optional<TiledPrograms> MainProgramVariants::chooseTiled(const ProgramFlags
 }
 
 ffglex::FFGLShader* MainProgramVariants::ready(const ProgramFlags& blocks, MainGeometry geometry) {
-    if (!startBuild)
-        return nullptr;
-    const auto [found, isNew] = variants.emplace(std::piecewise_construct,
-                                                 std::forward_as_tuple(keyOf(blocks, geometry)), std::forward_as_tuple());
-    ffglex::FFGLShader& variant = found->second;
-    // A build that fails to start stays failed.
-    if (isNew && !startBuild(variant, blocks, geometry))
-        return nullptr;
-    return variant.Poll() ? &variant : nullptr;
+    const unsigned key = keyOf(blocks, geometry);
+    auto found = variants.find(key);
+    if (found == variants.end()) {
+        if (!startBuild || !buildsMayStart)
+            return nullptr;
+        found = variants.emplace(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple()).first;
+        // A build that fails to start stays failed.
+        if (!startBuild(found->second, blocks, geometry))
+            return nullptr;
+    }
+    return found->second.Poll() ? &found->second : nullptr;
 }
 
 void MainProgramVariants::release() {
     for (auto& entry : variants)
         entry.second.FreeGLResources();
     variants.clear();
+    buildsMayStart = false;
 }
 
 unsigned MainProgramVariants::keyOf(const ProgramFlags& blocks, MainGeometry geometry) {

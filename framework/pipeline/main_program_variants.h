@@ -30,27 +30,37 @@ public:
     // `general`: the blocks of the general program. Set once, before any GL work.
     void configure(const ProgramFlags& general, StartBuild startBuild);
 
-    // The program for a frame in which `acting` blocks act: the general one when every block it
-    // has acts, or while that variant is still compiling, or if it failed; else the variant.
-    // The first time a combination is met its build starts; where the driver compiles in
-    // parallel, no frame waits for it.
-    ffglex::FFGLShader& choose(const ProgramFlags& acting, ffglex::FFGLShader& generalProgram);
+    // At GL initialisation: starts the builds that frames with `acting` blocks draw with, in
+    // tiles while the inertia acts if `tiled`. Where the driver cannot say without waiting
+    // whether a build is done, they are waited for here, and frames start no build: a
+    // combination met later draws with the general program.
+    void prepare(const ProgramFlags& acting, bool tiled);
+
+    // The program for a frame in which `acting` blocks act, drawn over the full-screen quad: the
+    // general one when every block it has acts, while the inertia acts in a frame drawn in
+    // tiles (`tiled`), while the variant is still compiling, or if it cannot be had; else the
+    // variant. The first time a combination is met its build starts where the driver compiles
+    // in parallel; no frame waits for it.
+    ffglex::FFGLShader& choose(const ProgramFlags& acting, ffglex::FFGLShader& generalProgram, bool tiled);
 
     // The tile programs for a frame in which the inertia acts with `acting` blocks; none while
-    // either is compiling or if either failed (the frame then draws the quad with choose()'s).
+    // either is compiling or cannot be had (the frame then draws the quad with choose()'s).
     std::optional<TiledPrograms> chooseTiled(const ProgramFlags& acting);
 
     // GL clean-up: every variant goes.
     void release();
 
 private:
-    // The ready build of `blocks` for `geometry`, starting it the first time; nullptr until
-    // it is ready, and for good if it failed to start.
+    // The quad's variant for `acting`, or nullptr where choose() gives the general program.
+    ffglex::FFGLShader* quadVariant(const ProgramFlags& acting, bool tiled);
+    // The ready build of `blocks` for `geometry`, starting it the first time where builds may
+    // start; nullptr until it is ready, and for good if it failed or may not start.
     ffglex::FFGLShader* ready(const ProgramFlags& blocks, MainGeometry geometry);
     static unsigned keyOf(const ProgramFlags& blocks, MainGeometry geometry);
 
     ProgramFlags general{false, false, false, false};
     StartBuild startBuild;
+    bool buildsMayStart = false;  // in a frame: only where the driver compiles in parallel
     std::map<unsigned, ffglex::FFGLShader> variants;
 };
 

@@ -7,14 +7,10 @@ namespace fx {
 
 ScaledOutput::ScaledOutput() : ScaledOutput(shaders::blit_fragment) {}
 
-bool ScaledOutput::ensureProgram() {
-    if (!blitProgram.IsReady() && !blitFailed)
-        blitFailed = !buildFrameworkProgram(blitProgram, blitFragment);
-    return blitProgram.IsReady();
-}
+bool ScaledOutput::buildProgram() { return buildFrameworkProgram(blitProgram, blitFragment); }
 
 RenderTarget* ScaledOutput::prepare(int workingWidth, int workingHeight) {
-    if (!ensureProgram() || !TargetPool::shared().acquire(target, workingWidth, workingHeight))
+    if (!blitProgram.IsReady() || !TargetPool::shared().acquire(target, workingWidth, workingHeight))
         return nullptr;
     return target.target();
 }
@@ -30,7 +26,6 @@ void ScaledOutput::blit(const Viewport& host, ffglex::FFGLScreenQuad& quad) {
 
 void ScaledOutput::release() {
     blitProgram.FreeGLResources();
-    blitFailed = false;
     TargetPool::shared().release(target);
 }
 

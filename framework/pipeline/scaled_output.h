@@ -16,8 +16,11 @@ public:
     ScaledOutput();
     explicit ScaledOutput(std::string_view blitFragmentText) : blitFragment(blitFragmentText) {}
 
+    // At GL initialisation: a change of the render scale builds nothing.
+    bool buildProgram();
+
     // The target to draw the working size into, or nullptr when this frame has to draw
-    // unscaled (blit program failed, or no target to be had).
+    // unscaled (no blit program or no target to be had).
     RenderTarget* prepare(int workingWidth, int workingHeight);
 
     // Stretches the target over the host viewport, in the host's framebuffer.
@@ -26,11 +29,8 @@ public:
     void release();
 
 private:
-    bool ensureProgram();
-
     std::string_view blitFragment;
     ffglex::FFGLShader blitProgram;
-    bool blitFailed = false;  // not retried before the next GL initialisation
     PooledTarget target;  // kept from one scaled frame to the next
 };
 

@@ -40,8 +40,9 @@ TEST_F(FrameworkLifecycleTest, InstancesOnOneContextShareEveryProgram) {
 
     ASSERT_EQ(first.StartGL(kViewport), FF_SUCCESS);
     const std::size_t afterFirst = programsOnThisContext();
-    // The main program, its variant for the starting parameters, the two that draw it in tiles
-    // and the ten framework programs the poster builds up front.
+    // The main program, its variant for the starting parameters (over the quad: the viewport is
+    // smaller than a tile) and the twelve framework programs the poster builds up front (all but
+    // the debris programs).
     EXPECT_EQ(afterFirst - before, 14u);
 
     ASSERT_EQ(second.StartGL(kViewport), FF_SUCCESS);
@@ -192,26 +193,19 @@ TEST_F(FrameworkLifecycleTest, InertiaPrefilterRunsForLargeOutputsOnly) {
     fields.release();
 }
 
-TEST_F(FrameworkLifecycleTest, FailedBlitBuildIsNotRetriedUntilReleased) {
+TEST_F(FrameworkLifecycleTest, WithoutItsBlitProgramTheOutputDrawsUnscaled) {
     ScaledOutput output("#version 410 core\nthis does not compile\n");
     testing::internal::CaptureStdout();
+    EXPECT_FALSE(output.buildProgram());
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Fragment Shader error: "), 0u);
     EXPECT_EQ(output.prepare(64, 32), nullptr);
-    EXPECT_EQ(output.prepare(64, 32), nullptr);
-    std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.find("Fragment Shader error: "), 0u);
-    EXPECT_EQ(printed.find("Fragment Shader error: ", 1), std::string::npos) << "the build was tried again";
-
-    output.release();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(output.prepare(64, 32), nullptr);
-    printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.find("Fragment Shader error: "), 0u) << "a new GL initialisation must try again";
     output.release();
 }
 
 TEST_F(FrameworkLifecycleTest, ScaledOutputHoldsItsPooledTargetUntilReleased) {
     const std::size_t pooled = TargetPool::shared().size();
     ScaledOutput output;
+    ASSERT_TRUE(output.buildProgram());
     RenderTarget* target = output.prepare(40, 20);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->width(), 40);

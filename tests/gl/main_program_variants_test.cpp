@@ -161,6 +161,35 @@ TEST_F(MainProgramVariantsTest, TilesDrawWhatTheQuadDrawsWhileTheInertiaMovesPar
     }
 }
 
+// A frame never waits for a build: after GL initialisation a new combination of blocks starts
+// its builds only where the driver says without waiting when they are done; elsewhere the
+// general program draws it, and the starting combination keeps its variants.
+TEST_F(MainProgramVariantsTest, AChangeAfterGLInitialisationBuildsOnlyWhereTheDriverCompilesInParallel) {
+    const FFGLViewportStruct view{0, 0, 128, 72};  // tiles of 64 pixels fit
+    EffectHost host(movingDisc(0, view.width, view.height));
+    ProgramChoice effect(false);
+    ASSERT_EQ(effect.StartGL(view), FF_SUCCESS);
+    drawFrame(host, effect, 0);
+    EXPECT_EQ(effect.mainDraws, 2) << "the starting parameters draw in tiles";
+    const std::size_t programs = gputest::programsOnThisContext();
+
+    setParam(effect, "Studio_3D", 0.8f);
+    drawFrame(host, effect, 1);
+    if (ffglex::FFGLShader::DriverCompilesInParallel()) {
+        drawFrame(host, effect, 2);
+        EXPECT_EQ(gputest::programsOnThisContext(), programs + 2) << "the tiles' pair with Studio 3D";
+    } else {
+        EXPECT_EQ(gputest::programsOnThisContext(), programs) << "a frame built a program";
+        EXPECT_FALSE(effect.drewWithVariant);
+        EXPECT_EQ(effect.mainDraws, 1) << "the general program draws over the quad";
+    }
+
+    setParam(effect, "Studio_3D", 0.0f);
+    drawFrame(host, effect, 3);
+    EXPECT_EQ(effect.mainDraws, 2) << "back at the starting parameters, the tiles draw again";
+    effect.StopGL();
+}
+
 TEST_F(MainProgramVariantsTest, AVariantThatFailsToBuildLeavesTheGeneralProgramForGood) {
     ffglex::FFGLShader general;
     ASSERT_TRUE(general.Compile(gputest::kVertex, gputest::solidFragment("vec4(1.0)")));
@@ -170,14 +199,17 @@ TEST_F(MainProgramVariantsTest, AVariantThatFailsToBuildLeavesTheGeneralProgramF
         ++starts;
         return program.StartCompile(gputest::kVertex, "#version 410 core\nthis does not compile\n");
     });
-
     testing::internal::CaptureStdout();
     const ProgramFlags noStudio{true, false, true};
-    EXPECT_EQ(&variants.choose(noStudio, general), &general);
-    EXPECT_EQ(&variants.choose(noStudio, general), &general);
+    variants.prepare(noStudio, false);
+    EXPECT_EQ(&variants.choose(noStudio, general, false), &general);
+    EXPECT_EQ(&variants.choose(noStudio, general, false), &general);
+    if (!ffglex::FFGLShader::DriverCompilesInParallel()) {
+        EXPECT_EQ(&variants.choose({false, true, true}, general, false), &general) << "a frame started no build";
+    }
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Fragment Shader error: "), 0u);
     EXPECT_EQ(starts, 1) << "the failed build was tried again";
-    EXPECT_EQ(&variants.choose({true, true, true}, general), &general) << "every block acts";
+    EXPECT_EQ(&variants.choose({true, true, true}, general, false), &general) << "every block acts";
     EXPECT_EQ(starts, 1);
 
     variants.release();

@@ -168,6 +168,7 @@ protected:
         FieldPassTest::SetUp();
         ASSERT_TRUE(smoothed.buildProgram());
         ASSERT_EQ(smoothed.prepare(kSide, kSide), SmoothedInput::Targets::Remade);
+        ASSERT_TRUE(history.buildProgram());
         ASSERT_TRUE(history.makeReady(kSide, kSide));
     }
     void TearDown() override {
