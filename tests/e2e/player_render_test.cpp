@@ -155,7 +155,7 @@ TEST(PlayerRender, BenchmarkTimesEveryFeatureAgainstTheDefaultFrame) {
     // Every row finds its parameters in the module (a renamed one would show "n/a").
     for (const char* label : {"default ", "Studio_3D, Volume_3D and the reveal at 0 ", "Studio_3D 1 ", "Volume_3D 1 ",
                               "reveal (Motion_Mode Motion, Motion 1) ", "Inertia 0 ", "edge smoothing (Scope Person) ",
-                              "debris (Material Auto) "})
+                              "debris (Material Auto) ", "material switch (Leaf Paper to Sparks) "})
         EXPECT_NE(run.output.find(std::string("\n  ") + label), std::string::npos) << label << " missing in:\n"
                                                                                    << run.output;
     EXPECT_EQ(run.output.find("n/a"), std::string::npos) << run.output;
