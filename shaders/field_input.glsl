@@ -1,5 +1,5 @@
 // What the mask and the motion field take from the frame's input: four filtered taps in a
-// 2 x 2 pattern inside the field texel, read once for both (after float_bytes.glsl and
+// 2 x 2 pattern inside the field texel, read once for both (after float_bits.glsl and
 // picture_read.glsl).
 uniform sampler2D inputTexture;
 uniform vec2 maxUV;
@@ -41,8 +41,8 @@ InputTaps readInputTaps()
 	return InputTaps( vec4( m / 4.0, 0.0, 0.0, l / 4.0 ), Lc / 4.0 );
 }
 
-// The coverage as the blur across the rows reads it: the mask target's half float, in bytes.
-vec4 coverageBytes( InputTaps taps )
+// The coverage as the blur across the rows reads it, in bits.
+uint coverageBits( InputTaps taps )
 {
-	return toBytes( asHalfTowardZero( taps.mask.r ) );
+	return halfBits( taps.mask.r );
 }

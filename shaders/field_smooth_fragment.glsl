@@ -5,14 +5,16 @@ uniform float amin;   // least fraction moved per frame
 uniform float warm;   // 0 while the previous field is not valid yet
 out vec4 fragColor;
 
-// The nearest half float, ties to even: what the field holds of v. The blurred field is rounded
-// so, so that an unchanged field compares equal to the stored one. (GLSL 4.10 has no packing
-// functions; the field's values stay far below the half floats' largest.)
+// The nearest half float, ties to even. The blurred field is rounded so before it is eased: a
+// half float is stored exactly whatever rounding the driver's half-float targets use, so an
+// unchanged field compares equal to the stored one. (GLSL 4.10 has no packing functions; the
+// field's values stay far below the half floats' largest.)
 float asStored( float v )
 {
-	const float kQuantumBelowNormals = 1.0 / 16777216.0;  // 2^-24
-	if( abs( v ) < 6.103515625e-05 )  // below 2^-14 the halves are evenly spaced
-		return roundEven( v / kQuantumBelowNormals ) * kQuantumBelowNormals;
+	// Below 2^-14 the halves are evenly spaced, 2^-24 apart (scaled by products, which GLSL
+	// rounds exactly, unlike quotients).
+	if( abs( v ) < 6.103515625e-05 )
+		return roundEven( v * 16777216.0 ) * 5.9604644775390625e-08;
 	// Drop 13 of the 23 mantissa bits, rounding to nearest, ties to even.
 	uint bits = floatBitsToUint( v );
 	bits += 0xFFFu + ( ( bits >> 13 ) & 1u );

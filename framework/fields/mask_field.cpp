@@ -11,24 +11,24 @@ float smoothingFloor(float edgeSmooth, float previousInterval) {
 }
 
 bool MaskField::buildMaskPrograms(bool withMotion) {
-    return buildFrameworkProgram(maskProgram, {shaders::float_bytes, shaders::picture_read, shaders::field_input,
+    return buildFrameworkProgram(maskProgram, {shaders::float_bits, shaders::picture_read, shaders::field_input,
                                                shaders::mask_fragment}) &&
            (!withMotion ||
-            buildFrameworkProgram(maskMotionProgram, {shaders::float_bytes, shaders::picture_read,
+            buildFrameworkProgram(maskMotionProgram, {shaders::float_bits, shaders::picture_read,
                                                       shaders::field_input, shaders::motion_field_fragment})) &&
-           buildFrameworkProgram(blurProgram, {shaders::float_bytes, shaders::blur_kernels, shaders::blur_fragment});
+           buildFrameworkProgram(blurProgram, {shaders::float_bits, shaders::blur_kernels, shaders::blur_fragment});
 }
 
 bool MaskField::buildSmoothingProgram() {
     return buildFrameworkProgram(fieldSmoothingProgram,
-                                 {shaders::float_bytes, shaders::blur_kernels, shaders::field_smooth_fragment});
+                                 {shaders::float_bits, shaders::blur_kernels, shaders::field_smooth_fragment});
 }
 
 bool MaskField::makeTargets(int width, int height) {
     releaseTargets();
     if (!inputOutputs.create() || !rowBlurOutputs.create() || !unblurred.create(width, height, TargetFormat::RGBA16F) ||
-        !coverage.create(width, height, TargetFormat::RGBA8) || !smallBlur.create(width, height, TargetFormat::RGBA8) ||
-        !wideBlur.create(width, height, TargetFormat::RGBA8) || !rowBlurOutputs.attach({smallBlur, wideBlur}) ||
+        !coverage.create(width, height, TargetFormat::R32UI) || !smallBlur.create(width, height, TargetFormat::R32UI) ||
+        !wideBlur.create(width, height, TargetFormat::R32UI) || !rowBlurOutputs.attach({smallBlur, wideBlur}) ||
         !fieldPair.create(width, height, TargetFormat::RGBA16F))
         return false;
     // The smoothing pass never reads the pair during the warm-up, but the main pass samples the

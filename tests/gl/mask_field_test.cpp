@@ -2,11 +2,14 @@
 // and the easing of the field over time.
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "field_pass_fixture.h"
 #include "framework/fields/frame_interval.h"
 #include "framework/fields/mask_field.h"
+#include "framework/gpu/framework_program.h"
+#include "shader_eval.h"
 
 namespace fx::gltest {
 namespace {
@@ -148,6 +151,68 @@ TEST_F(MaskFieldTest, FieldSmoothingEasesSmallStepsAndTakesLargeOnesAtOnce) {
         for (size_t i = 0; i < c.readings.size(); ++i)
             EXPECT_NEAR(runUniformFrame(mask, *step, floor, quad), c.readings[i], 1e-3f) << "frame " << i + 1;
     }
+}
+
+// The half float toward zero from v, for values below the halves' largest.
+float halfTowardZero(float v) {
+    if (std::fabs(v) < std::ldexp(1.0f, -14))  // evenly spaced below, 2^-24 apart
+        return std::ldexp(std::trunc(std::ldexp(v, 24)), -24);
+    int exponent = 0;
+    const float mantissa = std::frexp(v, &exponent);
+    return std::ldexp(std::trunc(std::ldexp(mantissa, 11)), exponent - 11);
+}
+
+uint32_t bitsOf(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+using BlurStorageTest = FieldPassTest;
+
+// What one blur stores and the next reads comes back bit for bit: each value at half-float
+// precision, rounded toward zero. Integer texels are never converted or dithered, so this holds
+// on any driver (bytes in an 8-bit colour image came back only where the driver rounded to
+// nearest and did not dither).
+TEST_F(BlurStorageTest, ValuesComeBackBitForBit) {
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1.0f / 3.0f, 0.999f, 1.0f - 1e-7f, 2.5f,
+                                 std::ldexp(1.0f, -24), std::ldexp(3.0f, -24), std::ldexp(1.0f, -14),
+                                 std::ldexp(1.0f, -14) * (1.0f - 1e-6f), 1e-7f, -1e-7f, 4.1e-5f};
+    for (int k = 0; values.size() < 1024; ++k)  // a spread over [-0.6, 1.2], and across the exponents
+        values.push_back(k % 2 == 0 ? -0.6f + 0.00353f * static_cast<float>(k)
+                                    : std::ldexp(1.37f + 0.0011f * static_cast<float>(k), -(k % 29)));
+    std::vector<Vec4> texels;
+    for (float v : values) texels.push_back({v, 0.0f, 0.0f, 0.0f});
+
+    const int width = static_cast<int>(values.size());
+    DataTexture source;
+    RenderTarget stored, readBackTarget;
+    ffglex::FFGLShader store, read;
+    ASSERT_TRUE(source.create(width, 1, texels, Filter::Nearest));
+    ASSERT_TRUE(stored.create(width, 1, TargetFormat::R32UI));
+    ASSERT_TRUE(readBackTarget.create(width, 1, TargetFormat::RGBA32F));
+    ASSERT_TRUE(buildFrameworkProgram(store, {shaders::float_bits, R"(
+uniform sampler2D values;
+out uint stored;
+void main() { stored = halfBits( texelFetch( values, ivec2( gl_FragCoord.xy ), 0 ).r ); }
+)"}));
+    ASSERT_TRUE(buildFrameworkProgram(read, {shaders::float_bits, R"(
+uniform usampler2D stored;
+out vec4 value;
+void main() { value = vec4( fromBits( stored, ivec2( gl_FragCoord.xy ) ) ); }
+)"}));
+    FieldPass(store, stored).texture(0, "values", source.name()).draw(quad);
+    FieldPass(read, readBackTarget).texture(0, "stored", stored.texture()).draw(quad);
+
+    const Image result = readBack(readBackTarget);
+    for (int i = 0; i < width; ++i)
+        EXPECT_EQ(bitsOf(result.at(i, 0).r), bitsOf(halfTowardZero(values[i])))
+            << "value " << values[i] << " came back as " << result.at(i, 0).r;
+    store.FreeGLResources();
+    read.FreeGLResources();
+    source.release();
+    stored.release();
+    readBackTarget.release();
 }
 
 }  // namespace
