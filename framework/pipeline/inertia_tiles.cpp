@@ -17,12 +17,18 @@ constexpr int kPrefilteredTaps = 1;
 int tilesFor(int pixels) { return (pixels + InertiaTiles::kTilePixels - 1) / InertiaTiles::kTilePixels; }
 int blocksFor(int texels) { return (texels + InertiaTiles::kBlockTexels - 1) / InertiaTiles::kBlockTexels; }
 
+// Whether the driver draws points a tile wide: a conforming driver may offer size 1 only. The
+// aliased range is no core-profile query: a strict driver answers it with GL_INVALID_ENUM.
+bool pointsReachTiles() {
+    GLfloat range[2] = {0.0f, 0.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    return range[1] >= static_cast<GLfloat>(InertiaTiles::kTilePixels);
+}
+
 }  // namespace
 
 bool InertiaTiles::buildProgram() {
-    GLfloat pointSizes[2] = {0.0f, 0.0f};
-    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointSizes);
-    pointsReachTile = pointSizes[1] >= static_cast<GLfloat>(kTilePixels);
+    pointsReachTile = pointsReachTiles();
     return buildFrameworkProgram(blockProgram, shaders::inertia_blocks_fragment) &&
            buildFrameworkProgram(markProgram, {kGlslVersionLine, shaders::inertia_disc, shaders::inertia_tiles_fragment});
 }
