@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 using fx::gputest::makeContext;
@@ -21,6 +24,15 @@ TEST(GLContext, IsOpenGL41Core) {
     EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION))).substr(0, 4), "4.10");
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The suites run on a second rasteriser when GALLIUM_DRIVER names one.
+TEST(GLContext, RunsOnTheSoftwareRendererTheEnvironmentNames) {
+    const auto context = makeContext();
+    ASSERT_NE(context, nullptr);
+    const char* named = std::getenv("GALLIUM_DRIVER");
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    EXPECT_NE(renderer.find(named != nullptr && *named != '\0' ? named : "llvmpipe"), std::string::npos) << renderer;
 }
 
 TEST(GLContext, TwoContextsShareNoObjects) {
