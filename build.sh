@@ -5,6 +5,7 @@
 #   ./build.sh windows   cross-build the Windows DLL and ffgl-render.exe, check them, run them under Wine
 #   ./build.sh sanitize  build everything with ASan and UBSan and run the test suites under them
 #   ./build.sh memcheck  run a short soak through the module under Valgrind's memcheck
+#   ./build.sh softpipe  build for Linux and run the renderer-sensitive tests on Mesa's softpipe
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
@@ -315,6 +316,33 @@ check_perf_log_under_wine() {
   grep -E '^(plug-in|performance log)' "$dir/output.txt"
 }
 
+# --- softpipe -----------------------------------------------------------------
+
+# Mesa's softpipe rasterises with its own conversion, filtering and rounding code: a test that
+# passes on llvmpipe and fails there has found an assumption about the renderer. It runs shaders
+# many times slower, so it runs what would show one, two tests at a time (it draws on one
+# thread): the context, every pass against its model, the round trips, the padded, float and
+# Mix 0 inputs; then every feature end to end through ffgl-render on a small picture. Tests that
+# compare two paths on one renderer (program variants, the binned debris drawing) and the object
+# lifecycles stay on llvmpipe.
+SOFTPIPE_TESTS='^GLContext\.|^(MaskField|BlurStorage|MotionField|MotionHistory|FieldPass|BodyPhysics|InertiaTiles)Test\.'
+SOFTPIPE_TESTS+='|^(Field|Library|BrandLogo)Test\.|^DebrisSimulation\.|^DebrisDrawing\.(DigitalBlocks|OnAnOpaque|Sparks)'
+SOFTPIPE_TESTS+='|PaddedInput|NonFiniteInput|MixZero'
+SOFTPIPE_OUT=build/softpipe
+
+run_on_softpipe() {
+  export GALLIUM_DRIVER=softpipe
+  step "Tests on softpipe (ctest, preset linux, two at a time)"
+  ctest --preset linux -j2 -R "$SOFTPIPE_TESTS"
+  rm -rf "$SOFTPIPE_OUT"
+  step "Every feature end to end on softpipe"
+  "$LINUX_RENDER" "$LINUX_MODULE" --demo "$SOFTPIPE_OUT/features" --size 128x72 --frames 6 --quiet \
+    --set Levels=6 --set Volume_3D=0.6 --set Studio_3D=0.5 --set Motion_Mode=Motion --set Scope=Person \
+    --set Mask_Source="Luma Key" --set Inertia=2 --set Render_Scale=75%
+  "$LINUX_RENDER" "$LINUX_MODULE" --demo "$SOFTPIPE_OUT/debris" --size 128x72 --frames 6 --quiet \
+    --set Material="Leaf Paper" --set Debris=1 --set Scope=Person
+}
+
 # --- commands -----------------------------------------------------------------
 
 cmd_demo() {
@@ -361,6 +389,12 @@ cmd_memcheck() {
     --resident-growth-mib 4096
 }
 
+cmd_softpipe() {
+  install_packages "${LINUX_PACKAGES[@]}"
+  build_linux
+  run_on_softpipe
+}
+
 cmd_windows() {
   install_packages "${LINUX_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
   fetch_glew_source
@@ -392,9 +426,9 @@ cmd_windows() {
 main() {
   local command=${1:-demo}
   case "$command" in
-    demo|test|windows|sanitize|memcheck) "cmd_$command" ;;
-    -h|--help|help) sed -n '2,7p' "$ROOT/build.sh" | sed 's/^# \{0,1\}//'; return ;;
-    *) die "unknown command '$command' (use demo, test, windows, sanitize or memcheck)" ;;
+    demo|test|windows|sanitize|memcheck|softpipe) "cmd_$command" ;;
+    -h|--help|help) sed -n '2,8p' "$ROOT/build.sh" | sed 's/^# \{0,1\}//'; return ;;
+    *) die "unknown command '$command' (use demo, test, windows, sanitize, memcheck or softpipe)" ;;
   esac
   step "Done: $command"
 }
