@@ -7,7 +7,8 @@
 namespace fx::player {
 namespace {
 
-GLuint makeTexture(int width, int height) {
+GLuint makeTexture(int width, int height, GLenum internalFormat = GL_RGBA8, GLenum type = GL_UNSIGNED_BYTE,
+                   const void* pixels = nullptr) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -15,7 +16,7 @@ GLuint makeTexture(int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, GL_RGBA, type, pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }
@@ -62,6 +63,13 @@ std::unique_ptr<HostTexture> HostTexture::upload(const Image& premultiplied, int
     return std::unique_ptr<HostTexture>(new HostTexture(
         {static_cast<uint32_t>(width), static_cast<uint32_t>(height), static_cast<uint32_t>(fullWidth),
          static_cast<uint32_t>(fullHeight), texture}));
+}
+
+std::unique_ptr<HostTexture> HostTexture::uploadFloat(int width, int height, const float* rgba,
+                                                      uint32_t internalFormat) {
+    const GLuint texture = makeTexture(width, height, internalFormat, GL_FLOAT, rgba);
+    const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+    return std::unique_ptr<HostTexture>(new HostTexture({w, h, w, h, texture}));
 }
 
 HostTexture::~HostTexture() { glDeleteTextures(1, &description_.Handle); }

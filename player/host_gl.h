@@ -15,6 +15,9 @@ namespace fx::player {
 class HostTexture {
 public:
     static std::unique_ptr<HostTexture> upload(const Image& premultiplied, int hardwareWidth = 0, int hardwareHeight = 0);
+    // A float texture (internalFormat GL_RGBA16F or GL_RGBA32F) of width x height RGBA floats,
+    // rows in GL's order, as hosts that mix in float hand their pictures over.
+    static std::unique_ptr<HostTexture> uploadFloat(int width, int height, const float* rgba, uint32_t internalFormat);
     ~HostTexture();
     HostTexture(const HostTexture&) = delete;
     HostTexture& operator=(const HostTexture&) = delete;

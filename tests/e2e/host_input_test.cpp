@@ -113,34 +113,9 @@ TEST_F(HostInput, PaddedInputGivesTheFramesOfTheExactSizeInput) {
 }
 
 
-// A float input texture exactly the picture's size, as hosts that mix in 16-bit or 32-bit float
-// hand it over.
-class FloatInput {
-public:
-    FloatInput(GLenum internalFormat, const Image& picture) : width_(picture.width), height_(picture.height) {
-        glGenTextures(1, &name_);
-        glBindTexture(GL_TEXTURE_2D, name_);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width_, height_, 0, GL_RGBA, GL_FLOAT,
-                     picture.pixels.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    ~FloatInput() { glDeleteTextures(1, &name_); }
-    FloatInput(const FloatInput&) = delete;
-    FloatInput& operator=(const FloatInput&) = delete;
-
-    FFGLTextureStruct description() const {
-        const auto w = static_cast<uint32_t>(width_), h = static_cast<uint32_t>(height_);
-        return {w, h, w, h, name_};
-    }
-
-private:
-    int width_, height_;
-    GLuint name_ = 0;
-};
+std::unique_ptr<player::HostTexture> floatInput(GLenum internalFormat, const Image& picture) {
+    return player::HostTexture::uploadFloat(picture.width, picture.height, reinterpret_cast<const float*>(picture.pixels.data()), internalFormat);
+}
 
 // Two frames with six NaN and infinite texels on a moving subject, with every temporal pass at
 // work: after them the instance draws what a twin that never saw them draws, to a step of the
@@ -181,14 +156,14 @@ TEST_F(HostInput, NonFiniteInputLeavesNoTraceAfterAFewFrames) {
             Image picture = movingBlob(cx);
             for (int x = 0; x < kWidth; ++x)
                 if (picture.at(x, 2).a == 1.0f) picture.at(x, 2) = {2.5f, 1.2f, 0.4f, 1.0f};
-            const FloatInput cleanInput(c.format, picture);
+            const auto cleanInput = floatInput(c.format, picture);
             if (frame >= kFirstBad && frame < kFirstBad + kBadFrames)
                 for (int i = 0; i < 6; ++i) picture.at(static_cast<int>(cx) - 3 + i, 1 + i % 3) = bad[i];
-            const FloatInput dirtyInput(c.format, picture);
+            const auto dirtyInput = floatInput(c.format, picture);
             dirty->setTime(frame * kFrameSeconds);
             clean->setTime(frame * kFrameSeconds);
-            ASSERT_TRUE(dirty->process(dirtyInput.description()));
-            ASSERT_TRUE(clean->process(cleanInput.description()));
+            ASSERT_TRUE(dirty->process(dirtyInput->description()));
+            ASSERT_TRUE(clean->process(cleanInput->description()));
             const float difference = reference::compareImages(dirty->viewportImage(), clean->viewportImage()).worst;
             if (frame >= kFirstBad && frame < kFirstBad + kBadFrames)
                 differenceWhileBad = std::max(differenceWhileBad, difference);
