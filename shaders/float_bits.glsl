@@ -1,8 +1,7 @@
 #version 410 core
 // The mask's blurs pass one float per texel to each other as its bits in an R32UI texel. An
 // integer texel is written and read as it is, never converted or dithered, so the value comes
-// back exactly on any driver; and the software renderer fetches one for about half what a
-// float texel costs.
+// back exactly on any driver.
 
 // The half float toward zero from v. The blurs keep the field's half-float precision by this
 // fixed rule (the rounding of a half-float target is the driver's choice), so they give the
