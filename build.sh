@@ -21,12 +21,12 @@ LINUX_PACKAGES=(g++ cmake make pkg-config libgtest-dev libglew-dev libegl-dev li
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
                   debian-archive-keyring xz-utils python3)
 
-LINUX_MODULE=build/linux/host/ZadeKestrovane.so
+LINUX_MODULE=build/linux/module/ZadeKestrovane.so
 LINUX_RENDER=build/linux/tools/ffgl-render
-LINUX_STRESS=build/linux/tests/stress/ffgl-stress
-WINDOWS_DLL=build/windows/host/ZadeKestrovane.dll
+LINUX_STRESS=build/linux/tools/ffgl-stress
+WINDOWS_DLL=build/windows/module/ZadeKestrovane.dll
 WINDOWS_RENDER=build/windows/tools/ffgl-render.exe
-WINDOWS_STRESS=build/windows/tests/stress/ffgl-stress.exe
+WINDOWS_STRESS=build/windows/tools/ffgl-stress.exe
 WINDOWS_FOLDERS_TEST=build/windows/tests/windows/folder-candidates-test.exe
 
 GLEW_VERSION=2.2.0-4
@@ -368,7 +368,7 @@ cmd_sanitize() {
   step "Tests under ASan and UBSan (ctest, preset sanitize)"
   LD_PRELOAD=$preload ctest --preset sanitize -E "$SANITIZE_SKIPPED_TESTS"
   step "Soak under ASan and UBSan: $SANITIZE_SOAK_FRAMES frames after the warm-up"
-  LD_PRELOAD=$preload build/sanitize/tests/stress/ffgl-stress soak build/sanitize/host/ZadeKestrovane.so \
+  LD_PRELOAD=$preload build/sanitize/tools/ffgl-stress soak build/sanitize/module/ZadeKestrovane.so \
     --frames "$SANITIZE_SOAK_FRAMES"
 }
 

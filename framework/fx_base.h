@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ffgl/qs/effect.h"
+#include "ffgl/qs/frame_clock.h"
 #include "framework/debris/debris.h"
 #include "framework/fields/helper_fields.h"
 #include "framework/frame_params.h"
@@ -16,7 +17,6 @@
 #include "framework/pipeline/main_pass.h"
 #include "framework/pipeline/main_program_variants.h"
 #include "framework/pipeline/scaled_output.h"
-#include "host/frame_clock.h"
 
 class FXBase : public ffglqs::Effect {
 public:

@@ -2,7 +2,7 @@
 """The plug-in's own processor work per frame, in instructions executed.
 
 usage: tools/plugin_instructions.py [MODULE] [--size WxH]
-       (MODULE: build/linux/host/ZadeKestrovane.so unless given)
+       (MODULE: build/linux/module/ZadeKestrovane.so unless given)
 
 Runs `ffgl-render MODULE --benchmark --frames 8` under callgrind, collecting only while
 plugMain runs and writing the counts of every plugMain call apart. Counted: every instruction
@@ -119,7 +119,7 @@ def plugin_instructions(own, calls, module):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("module", nargs="?", default=os.path.join(ROOT, "build", "linux", "host",
+    parser.add_argument("module", nargs="?", default=os.path.join(ROOT, "build", "linux", "module",
                                                                   "ZadeKestrovane.so"))
     parser.add_argument("--size", default="64x36")
     arguments = parser.parse_args()

@@ -10,8 +10,8 @@
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
 #include "ffgl/plugin/plugin.h"
+#include "ffgl/qs/frame_clock.h"
 #include "ffgl/qs/param.h"
-#include "host/frame_clock.h"
 
 namespace ffglqs {
 

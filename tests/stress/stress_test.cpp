@@ -8,8 +8,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "stress/careless_host.h"
-#include "stress/soak.h"
+#include "tools/stress/careless_host.h"
+#include "tools/stress/soak.h"
 
 namespace fx::stress {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "ffgl/abi.h"
 #include "ffgl/plugin/instances.h"
-#include "host/exports.h"
+#include "module/exports.h"
 
 namespace test {
 

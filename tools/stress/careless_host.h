@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "stress/gl_census.h"
-#include "stress/stress_host.h"
+#include "tools/stress/gl_census.h"
+#include "tools/stress/stress_host.h"
 
 namespace fx::stress {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "stress/careless_host.h"
-#include "stress/soak.h"
+#include "tools/stress/careless_host.h"
+#include "tools/stress/soak.h"
 
 using namespace fx::stress;
 

@@ -1,4 +1,4 @@
-#include "host/exports.h"
+#include "module/exports.h"
 
 #include "ffgl/plugin/dispatch.h"
 

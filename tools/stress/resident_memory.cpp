@@ -1,4 +1,4 @@
-#include "stress/resident_memory.h"
+#include "tools/stress/resident_memory.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,11 +1,11 @@
-#include "stress/soak.h"
+#include "tools/stress/soak.h"
 
 #include <GL/glew.h>
 
 #include <cmath>
 
-#include "stress/dice.h"
-#include "stress/resident_memory.h"
+#include "tools/stress/dice.h"
+#include "tools/stress/resident_memory.h"
 
 namespace fx::stress {
 namespace {

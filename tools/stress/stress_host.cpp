@@ -1,4 +1,4 @@
-#include "stress/stress_host.h"
+#include "tools/stress/stress_host.h"
 
 #include <GL/glew.h>
 

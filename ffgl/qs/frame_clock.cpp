@@ -1,4 +1,4 @@
-#include "host/frame_clock.h"
+#include "ffgl/qs/frame_clock.h"
 
 #include <cmath>
 

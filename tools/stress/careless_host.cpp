@@ -1,4 +1,4 @@
-#include "stress/careless_host.h"
+#include "tools/stress/careless_host.h"
 
 #include <GL/glew.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "stress/dice.h"
+#include "tools/stress/dice.h"
 
 namespace fx::stress {
 namespace {

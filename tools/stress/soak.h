@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "stress/gl_census.h"
-#include "stress/stress_host.h"
+#include "tools/stress/gl_census.h"
+#include "tools/stress/stress_host.h"
 
 namespace fx::stress {
 

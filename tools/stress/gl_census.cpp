@@ -1,4 +1,4 @@
-#include "stress/gl_census.h"
+#include "tools/stress/gl_census.h"
 
 #include <GL/glew.h>
 
