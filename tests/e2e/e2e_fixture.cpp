@@ -3,22 +3,10 @@
 #include <GL/glew.h>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "player/host_contract.h"
 
 namespace fx::e2e {
-
-player::Image toHostImage(const reference::Image& picture) {
-    player::Image image(picture.width, picture.height);
-    image.rgba = player::flippedRows(reference::toRGBA8(picture), picture.width, picture.height);
-    return image;
-}
-
-reference::Image toModelImage(const player::Image& image) {
-    const std::vector<uint8_t> bottomUp = player::flippedRows(image.rgba, image.width, image.height);
-    return reference::fromRGBA8(bottomUp.data(), image.width, image.height);
-}
 
 reference::Image crop(const reference::Image& image, int x, int y, int width, int height) {
     reference::Image part(width, height);
@@ -37,43 +25,22 @@ reference::Image checker(int width, int height, int columns, int rows) {
     return picture;
 }
 
-void expectImagesNear(const reference::Image& actual, const reference::Image& expected, float tolerance,
-                      const std::string& what) {
-    const reference::ImageDifference difference = reference::compareImages(actual, expected);
-    std::ostringstream detail;
-    detail << difference;
-    if (difference.x >= 0) {
-        const reference::RGBA& a = actual.at(difference.x, difference.y);
-        const reference::RGBA& e = expected.at(difference.x, difference.y);
-        detail << ": got (" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << "), expected (" << e.r << ", "
-               << e.g << ", " << e.b << ", " << e.a << ")";
-    }
-    EXPECT_LE(difference.worst, tolerance) << what << ": " << detail.str();
-}
-
-const PluginHost* PluginHost::get(std::string& error) {
+const player::ModuleHost* sharedModule(std::string& error) {
     static std::string failure;
-    static const PluginHost* shared = [&]() -> const PluginHost* {
-        // Lives until the program ends: the plug-in's shared programs are keyed by this context.
-        // Never destroyed: the module's own statics are gone before a static destructor of
-        // this program would de-initialise it.
-        static PluginHost* const host = new PluginHost;
+    static const player::ModuleHost* const shared = []() -> const player::ModuleHost* {
         // The effect's time follows the host's, which the tests set, not the wall clock: twin
         // instances then see the same time. Read by the module at its first frame.
         setenv("FX_DEMO_CLOCK", "1", 0);
-        host->context_ = player::HeadlessGLContext::create(failure);
-        if (!host->context_) return nullptr;
-        if (!host->plugin_.open(FX_MODULE_PATH, failure)) return nullptr;
-        std::optional<player::PluginDescription> description = host->ffgl().describe(nullptr, failure);
-        if (!description) return nullptr;
-        host->description_ = std::move(*description);
-        return host;
+        // Lives until the program ends: the plug-in's shared programs are keyed by this context.
+        // Never destroyed: the module's own statics are gone before a static destructor of
+        // this program would de-initialise it.
+        return player::ModuleHost::load(FX_MODULE_PATH, failure).release();
     }();
     if (!shared) error = failure;
     return shared;
 }
 
-std::unique_ptr<EffectInstance> EffectInstance::create(const PluginHost& plugin, int framebufferWidth,
+std::unique_ptr<EffectInstance> EffectInstance::create(const player::ModuleHost& plugin, int framebufferWidth,
                                                        int framebufferHeight, const FFGLViewportStruct& viewport) {
     std::string error;
     std::unique_ptr<player::HostFramebuffer> framebuffer =
@@ -94,7 +61,7 @@ std::unique_ptr<EffectInstance> EffectInstance::create(const PluginHost& plugin,
     return instance;
 }
 
-std::unique_ptr<EffectInstance> EffectInstance::create(const PluginHost& plugin, int width, int height) {
+std::unique_ptr<EffectInstance> EffectInstance::create(const player::ModuleHost& plugin, int width, int height) {
     return create(plugin, width, height, {0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height)});
 }
 
@@ -181,10 +148,6 @@ reference::Image EffectInstance::framebufferImage() const { return toModelImage(
 reference::Image EffectInstance::viewportImage() const {
     return crop(framebufferImage(), static_cast<int>(viewport_.x), static_cast<int>(viewport_.y),
                 static_cast<int>(viewport_.width), static_cast<int>(viewport_.height));
-}
-
-std::unique_ptr<player::HostTexture> upload(const reference::Image& picture) {
-    return player::HostTexture::upload(toHostImage(picture));
 }
 
 }  // namespace fx::e2e

@@ -10,18 +10,19 @@
 #include <vector>
 
 #include "ffgl/abi.h"
-#include "player/gl_context.h"
 #include "player/host_driver.h"
 #include "player/host_gl.h"
-#include "player/loaded_plugin.h"
+#include "player/module_host.h"
 #include "reference/poster_model.h"
+#include "support/pictures.h"
 
 namespace fx::e2e {
 
-// Pictures are written as the CPU model takes them (premultiplied floats, row 0 at the bottom);
-// these move them to and from the RGBA8, top-row-first images of the player.
-player::Image toHostImage(const reference::Image& picture);
-reference::Image toModelImage(const player::Image& image);
+using support::expectImagesNear;
+using support::toHostImage;
+using support::toModelImage;
+using support::upload;
+
 reference::Image crop(const reference::Image& image, int x, int y, int width, int height);
 
 // Opaque black and white blocks, `columns` x `rows` of them, black in the lower-left corner:
@@ -41,35 +42,18 @@ inline constexpr float kRoundingTolerance = 1.0f / 255.0f;
 // even from a tap that reads it at a fifth, and scaled cases put block edges between taps.
 inline constexpr float kTolerance = 1.5f / 255.0f;
 
-void expectImagesNear(const reference::Image& actual, const reference::Image& expected, float tolerance,
-                      const std::string& what);
-
-// The context, the loaded and initialised module and what the host sees of it, shared by every test.
-class PluginHost {
-public:
-    // nullptr with the reason when there is no GL context or no loadable module.
-    static const PluginHost* get(std::string& error);
-
-    // Other tests of the program make and drop contexts of their own.
-    bool makeCurrent() const { return context_->makeCurrent(); }
-    const player::FFGLHost& ffgl() const { return plugin_.host(); }
-    const player::PluginDescription& description() const { return description_; }
-
-private:
-    PluginHost() = default;
-    std::unique_ptr<player::HeadlessGLContext> context_;
-    player::LoadedPlugin plugin_;
-    player::PluginDescription description_;
-};
+// The context, the loaded and initialised module and what the host sees of it, shared by every
+// test; nullptr with the reason when there is no GL context or no loadable module.
+const player::ModuleHost* sharedModule(std::string& error);
 
 // One instance of the effect and the host framebuffer it draws into. The host viewport may be a
 // part of the framebuffer, as hosts that draw several layers into one target use it.
 class EffectInstance {
 public:
     // Reports a failure and returns nullptr when the plug-in refuses to instantiate.
-    static std::unique_ptr<EffectInstance> create(const PluginHost& plugin, int framebufferWidth,
+    static std::unique_ptr<EffectInstance> create(const player::ModuleHost& plugin, int framebufferWidth,
                                                   int framebufferHeight, const FFGLViewportStruct& viewport);
-    static std::unique_ptr<EffectInstance> create(const PluginHost& plugin, int width, int height);
+    static std::unique_ptr<EffectInstance> create(const player::ModuleHost& plugin, int width, int height);
     ~EffectInstance();
     EffectInstance(const EffectInstance&) = delete;
     EffectInstance& operator=(const EffectInstance&) = delete;
@@ -93,32 +77,31 @@ public:
     const FFGLViewportStruct& viewport() const { return viewport_; }
 
 private:
-    EffectInstance(const PluginHost& plugin, std::unique_ptr<player::HostFramebuffer> framebuffer,
+    EffectInstance(const player::ModuleHost& plugin, std::unique_ptr<player::HostFramebuffer> framebuffer,
                    const FFGLViewportStruct& viewport)
         : plugin_(plugin), framebuffer_(std::move(framebuffer)), viewport_(viewport) {}
     void bindAsHost() const;
     void expectHostContract(const std::string& call) const;
     uint32_t parameterIndex(const std::string& name) const;
 
-    const PluginHost& plugin_;
+    const player::ModuleHost& plugin_;
     std::unique_ptr<player::HostFramebuffer> framebuffer_;
     FFGLViewportStruct viewport_;
     FFInstanceID id_ = nullptr;
 };
 
-std::unique_ptr<player::HostTexture> upload(const reference::Image& picture);
 
 // Every e2e test starts here: a missing context or module fails the test with the reason.
 class EffectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        plugin = PluginHost::get(error);
+        plugin = sharedModule(error);
         ASSERT_NE(plugin, nullptr) << error;
         ASSERT_TRUE(plugin->makeCurrent()) << "cannot make the shared GL context current";
     }
 
-    const PluginHost* plugin = nullptr;
+    const player::ModuleHost* plugin = nullptr;
 };
 
 }  // namespace fx::e2e

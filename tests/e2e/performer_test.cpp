@@ -92,7 +92,7 @@ float ringDifference(const Image& a, const Image& b, float cx, float cy, float i
 }
 
 // Renders the picture with Scope "Person" and one parameter at 0 and at 1.
-std::pair<Image, Image> offAndOn(const PluginHost& plugin, const Image& picture, const char* parameter,
+std::pair<Image, Image> offAndOn(const player::ModuleHost& plugin, const Image& picture, const char* parameter,
                                  const char* maskSource) {
     Image result[2];
     for (int on = 0; on < 2; ++on) {

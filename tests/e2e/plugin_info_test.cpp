@@ -1,4 +1,4 @@
-// What a host sees of the built module: identity, capabilities and the 21 parameters,
+// What a host sees of the built module: identity, capabilities and the parameter table,
 // with the host contract checked after every call that touches GL.
 #include "e2e/player_tool_run.h"
 #include "player/gl_context.h"
@@ -6,12 +6,13 @@
 #include "player/host_driver.h"
 #include "player/host_gl.h"
 #include "player/module.h"
+#include "reference/parameter_table.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 using namespace fx::player;
+using fx::reference::parameterTable;
+using fx::reference::ParameterRow;
 
 namespace {
 
@@ -58,60 +59,23 @@ TEST_F(PluginInfo, IdentityAndCapabilities) {
     EXPECT_EQ(host_->capability(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION), FF_FALSE);
 }
 
-TEST_F(PluginInfo, ListsTheEffectsParametersThenTheFrameworks) {
+TEST_F(PluginInfo, ListsTheParameterTable) {
     const PluginDescription plugin = describe();
-    ASSERT_EQ(plugin.parameters.size(), 21u);
-    const char* names[] = {"Levels",      "Hue_Shift",    "Edges",   "Saturation", "Volume_3D", "Mix",
-                           "Motion_Mode", "Motion",       "Motion_Sens", "Motion_Decay", "Studio_3D", "Debris",
-                           "Collide",     "Ground",       "Material", "Edge_Smooth", "Inertia",  "Scope",
-                           "Mask_Source", "Luma_Key",     "Render_Scale"};
-    for (size_t i = 0; i < plugin.parameters.size(); ++i) {
+    const std::vector<ParameterRow>& rows = parameterTable();
+    ASSERT_EQ(plugin.parameters.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
         const ParameterDescription& p = plugin.parameters[i];
-        SCOPED_TRACE(p.name);
+        const ParameterRow& row = rows[i];
+        SCOPED_TRACE(row.name);
         EXPECT_EQ(p.index, i);
-        EXPECT_EQ(p.name, names[i]);
+        EXPECT_EQ(p.name, row.name);
+        EXPECT_EQ(p.type, row.type);
         EXPECT_TRUE(p.visible);
-        EXPECT_TRUE(p.type == FF_TYPE_STANDARD || p.type == FF_TYPE_OPTION) << p.type;
-    }
-
-    struct Range {
-        const char* name;
-        float min, max, defaultValue;
-    };
-    const Range ranges[] = {{"Levels", 2, 8, 4},        {"Hue_Shift", 0, 1, 0.3f}, {"Motion_Decay", 0, 0.99f, 0.92f},
-                            {"Inertia", 0, 2, 1},       {"Debris", 0, 1, 0.35f},  {"Luma_Key", 0, 1, 0.12f},
-                            {"Studio_3D", 0, 1, 0}};
-    for (const Range& r : ranges) {
-        SCOPED_TRACE(r.name);
-        const ParameterDescription* p = plugin.findParameter(r.name);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->type, FF_TYPE_STANDARD);
-        EXPECT_EQ(p->range.min, r.min);
-        EXPECT_EQ(p->range.max, r.max);
-        EXPECT_EQ(p->defaultValue, r.defaultValue);
-    }
-
-    struct Option {
-        const char* name;
-        float defaultValue;
-        std::vector<std::string> labels;
-    };
-    const Option options[] = {
-        {"Motion_Mode", 0, {"No Motion", "Motion"}},
-        {"Material", 0, {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light",
-                         "Sparks", "Sand Dust", "Digital"}},
-        {"Scope", 0, {"Full Frame", "Person"}},
-        {"Mask_Source", 0, {"Alpha (KyvAlpha)", "Luma Key"}},
-        {"Render_Scale", 0, {"Auto", "Full", "75%", "50%"}},
-    };
-    for (const Option& o : options) {
-        SCOPED_TRACE(o.name);
-        const ParameterDescription* p = plugin.findParameter(o.name);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->type, FF_TYPE_OPTION);
-        EXPECT_EQ(p->defaultValue, o.defaultValue);
-        EXPECT_EQ(p->optionLabels, o.labels);
-        for (size_t i = 0; i < p->optionValues.size(); ++i) EXPECT_EQ(p->optionValues[i], float(i));
+        EXPECT_EQ(p.range.min, row.min);
+        EXPECT_EQ(p.range.max, row.max);
+        EXPECT_EQ(p.defaultValue, row.defaultValue);
+        EXPECT_EQ(p.optionLabels, row.labels);
+        for (size_t e = 0; e < p.optionValues.size(); ++e) EXPECT_EQ(p.optionValues[e], float(e));
     }
 }
 
@@ -129,13 +93,11 @@ TEST_F(PluginInfo, AnInstanceShowsDisplayNamesAndLeavesTheHostStateAlone) {
     EXPECT_EQ(contract.violations(), std::vector<std::string>{}) << "after instantiation";
 
     const PluginDescription plugin = describe(instance);
-    for (const ParameterDescription& p : plugin.parameters) {
-        std::string expected = p.name;
-        std::replace(expected.begin(), expected.end(), '_', ' ');
-        EXPECT_EQ(p.displayName, expected);
+    ASSERT_EQ(plugin.parameters.size(), parameterTable().size());
+    for (size_t i = 0; i < plugin.parameters.size(); ++i) {
+        EXPECT_EQ(plugin.parameters[i].displayName, parameterTable()[i].displayName);
+        EXPECT_EQ(plugin.parameters[i].optionLabels, parameterTable()[i].labels);
     }
-    EXPECT_EQ(plugin.findParameter("Hue_Shift")->displayName, "Hue Shift");
-    EXPECT_EQ(plugin.findParameter("Mask_Source")->optionLabels[0], "Alpha (KyvAlpha)");
 
     EXPECT_TRUE(host_->deinstantiate(instance));
     EXPECT_EQ(contract.violations(), std::vector<std::string>{}) << "after de-instantiation";

@@ -67,7 +67,7 @@ std::vector<LookCase> everyBand(int levels) {
 
 // Each case gets its own instance: a change of picture between frames is motion to the
 // framework, whose inertia would then displace the next frame.
-void expectLooks(const PluginHost& plugin, const std::vector<LookCase>& cases) {
+void expectLooks(const player::ModuleHost& plugin, const std::vector<LookCase>& cases) {
     for (const LookCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<EffectInstance> instance = EffectInstance::create(plugin, kWidth, kHeight);

@@ -47,21 +47,19 @@ float largestDisplacement(const Image& physField) {
     return largest;
 }
 
-class BodyPhysicsTest : public FieldPassTest {
+class BodyPhysicsTest : public MaskFieldTest {
 protected:
+    BodyPhysicsTest() : MaskFieldTest(false) {}
     void SetUp() override {
-        FieldPassTest::SetUp();
-        ASSERT_TRUE(mask.buildMaskPrograms(false));
-        ASSERT_TRUE(mask.buildSmoothingProgram());
+        MaskFieldTest::SetUp();
         ASSERT_TRUE(physics.buildPrograms());
         ASSERT_TRUE(physics.buildInertiaProgram());
         ASSERT_TRUE(mask.makeTargets(kWidth, kHeight));
         ASSERT_TRUE(physics.makeTargets(kWidth, kHeight, true));
     }
     void TearDown() override {
-        mask.release();
         physics.release();
-        FieldPassTest::TearDown();
+        MaskFieldTest::TearDown();
     }
 
     // One frame at 60 frames per second; returns physField.
@@ -72,7 +70,6 @@ protected:
         return readBack(physics.field());
     }
 
-    MaskField mask;
     BodyPhysics physics;
 };
 

@@ -1,20 +1,24 @@
-// What the helper-field pass tests share: a context with the framework's quad, inputs uploaded
-// as a host gives them, and targets read back as float images for the CPU models.
+// What the helper-field pass tests share: a context with the framework's quad, the mask field's
+// programs, inputs uploaded as a host gives them, and targets read back as float images for the
+// CPU models.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "framework/fields/field_pass.h"
+#include "framework/fields/mask_field.h"
 #include "gpu_gl_fixture.h"
 #include "player/host_gl.h"
-#include "player/image_io.h"
 #include "reference/field_model.h"
+#include "support/pictures.h"
 
 namespace fx::gltest {
 
 using reference::Image;
 using reference::RGBA;
+using support::expectImagesNear;
+using support::upload;
 
 class FieldPassTest : public gputest::GpuTest {
 protected:
@@ -30,17 +34,29 @@ protected:
     ffglex::FFGLScreenQuad quad;
 };
 
+// The mask field's programs built, for its own tests and those of the fields drawn from it.
+class MaskFieldTest : public FieldPassTest {
+protected:
+    // With motion, the mask pass draws the motion field beside the mask.
+    explicit MaskFieldTest(bool withMotion = true) : withMotion_(withMotion) {}
+    void SetUp() override {
+        FieldPassTest::SetUp();
+        ASSERT_TRUE(mask.buildMaskPrograms(withMotion_));
+        ASSERT_TRUE(mask.buildSmoothingProgram());
+    }
+    void TearDown() override {
+        mask.release();
+        FieldPassTest::TearDown();
+    }
+
+    MaskField mask;
+
+private:
+    const bool withMotion_;
+};
+
 // Premultiplied grey.
 inline RGBA grey(float level, float alpha = 1.0f) { return {level * alpha, level * alpha, level * alpha, alpha}; }
-
-// The picture (rows bottom first) as the host's RGBA8 input texture, allocated at least
-// allocatedWidth x allocatedHeight.
-inline std::unique_ptr<player::HostTexture> upload(const Image& picture, int allocatedWidth = 0,
-                                                   int allocatedHeight = 0) {
-    player::Image top(picture.width, picture.height);
-    top.rgba = player::flippedRows(reference::toRGBA8(picture), picture.width, picture.height);
-    return player::HostTexture::upload(top, allocatedWidth, allocatedHeight);
-}
 
 // The model's view of such an input: the picture in the lower left of the allocation.
 inline reference::InputTexture allocatedInput(const Image& picture, int allocatedWidth, int allocatedHeight) {
@@ -62,11 +78,6 @@ inline Image readBack(const RenderTarget& target) {
     ffglex::ScopedFBOBinding binding(target.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
     glReadPixels(0, 0, target.width(), target.height(), GL_RGBA, GL_FLOAT, image.pixels.data());
     return image;
-}
-
-inline void expectImagesNear(const Image& actual, const Image& expected, float tolerance, const std::string& what) {
-    const reference::ImageDifference difference = reference::compareImages(actual, expected);
-    EXPECT_LE(difference.worst, tolerance) << what << ": " << difference;
 }
 
 // Half floats keep 11 significant bits: about 5e-4 of a value, a few times over along a chain.

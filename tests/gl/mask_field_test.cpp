@@ -16,21 +16,6 @@ namespace {
 
 namespace model = reference::fields;
 
-class MaskFieldTest : public FieldPassTest {
-protected:
-    void SetUp() override {
-        FieldPassTest::SetUp();
-        ASSERT_TRUE(mask.buildMaskPrograms(true));
-        ASSERT_TRUE(mask.buildSmoothingProgram());
-    }
-    void TearDown() override {
-        mask.release();
-        FieldPassTest::TearDown();
-    }
-
-    MaskField mask;
-};
-
 // Eight 2 x 2 blocks of an 8 x 4 picture, one per texel of a 4 x 2 field, so that the four mask
 // taps of a texel land on the centres of its block's texels.
 const std::array<RGBA, 8> kBlocks = {

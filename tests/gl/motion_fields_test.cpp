@@ -61,17 +61,11 @@ TEST_F(FieldPassTest, EdgeSmoothingFollowsDropsDampsFlickerAndKeepsAFadingColour
 }
 
 // The motion field as the mask field's input pass draws it, beside the mask.
-class MotionFieldTest : public FieldPassTest {
+class MotionFieldTest : public MaskFieldTest {
 protected:
-    void SetUp() override {
-        FieldPassTest::SetUp();
-        ASSERT_TRUE(mask.buildMaskPrograms(true));
-        ASSERT_TRUE(mask.buildSmoothingProgram());
-    }
     void TearDown() override {
-        mask.release();
         motion.release();
-        FieldPassTest::TearDown();
+        MaskFieldTest::TearDown();
     }
 
     bool makeTargets(int width, int height) {
@@ -81,7 +75,6 @@ protected:
         mask.run(frameInput(input), {}, quad, &motion, {sens, decay});
     }
 
-    MaskField mask;
     MotionField motion;
 };
 

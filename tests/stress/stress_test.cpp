@@ -27,7 +27,7 @@ TEST(ModuleUnloadTest, LeavesNothingAllocated) {
     ASSERT_FALSE(moduleIsLoaded()) << "another test holds the module: run this one alone";
     {
         std::string error;
-        const std::unique_ptr<StressHost> host = StressHost::load(FX_MODULE_PATH, error);
+        const std::unique_ptr<player::ModuleHost> host = player::ModuleHost::load(FX_MODULE_PATH, error);
         ASSERT_NE(host, nullptr) << error;
         SoakOptions options;
         options.frames = 12;
@@ -46,13 +46,13 @@ class StressTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static std::string error;
-        static const std::unique_ptr<StressHost> shared = StressHost::load(FX_MODULE_PATH, error);
+        static const std::unique_ptr<player::ModuleHost> shared = player::ModuleHost::load(FX_MODULE_PATH, error);
         ASSERT_NE(shared, nullptr) << error;
         ASSERT_TRUE(shared->makeCurrent());
         host = shared.get();
     }
 
-    const StressHost* host = nullptr;
+    const player::ModuleHost* host = nullptr;
 };
 
 TEST_F(StressTest, CensusSeesObjectsComeAndGo) {

@@ -100,7 +100,7 @@ struct LiveInstance {
 
 class CarelessHost {
 public:
-    CarelessHost(const StressHost& host, const FuzzOptions& options)
+    CarelessHost(const player::ModuleHost& host, const FuzzOptions& options)
         : ffgl_(host.ffgl()), parameters_(host.description().parameters), options_(options), dice_(options.seed) {}
 
     FuzzReport run() {
@@ -512,7 +512,7 @@ private:
 
 }  // namespace
 
-FuzzReport fuzzCarelessly(const StressHost& host, const FuzzOptions& options) {
+FuzzReport fuzzCarelessly(const player::ModuleHost& host, const FuzzOptions& options) {
     return CarelessHost(host, options).run();
 }
 

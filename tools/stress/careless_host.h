@@ -32,6 +32,6 @@ struct FuzzReport {
 };
 
 // Runs on the host's context, which must be current; leaves the module initialised.
-FuzzReport fuzzCarelessly(const StressHost& host, const FuzzOptions& options);
+FuzzReport fuzzCarelessly(const player::ModuleHost& host, const FuzzOptions& options);
 
 }  // namespace fx::stress

@@ -23,7 +23,7 @@ struct SoakInstance {
 
 class Soak {
 public:
-    Soak(const StressHost& host, const SoakOptions& options)
+    Soak(const player::ModuleHost& host, const SoakOptions& options)
         : ffgl_(host.ffgl()), parameters_(host.description().parameters), options_(options), dice_(options.seed) {}
 
     SoakReport run() {
@@ -194,6 +194,6 @@ private:
 
 }  // namespace
 
-SoakReport soak(const StressHost& host, const SoakOptions& options) { return Soak(host, options).run(); }
+SoakReport soak(const player::ModuleHost& host, const SoakOptions& options) { return Soak(host, options).run(); }
 
 }  // namespace fx::stress

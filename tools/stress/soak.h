@@ -44,6 +44,6 @@ struct SoakReport {
 };
 
 // Runs on the host's context, which must be current.
-SoakReport soak(const StressHost& host, const SoakOptions& options);
+SoakReport soak(const player::ModuleHost& host, const SoakOptions& options);
 
 }  // namespace fx::stress

@@ -6,21 +6,6 @@
 
 namespace fx::stress {
 
-std::unique_ptr<StressHost> StressHost::load(const std::string& modulePath, std::string& error) {
-    std::unique_ptr<StressHost> host(new StressHost);
-    host->context_ = player::HeadlessGLContext::create(error);
-    if (!host->context_) return nullptr;
-    if (!host->plugin_.open(modulePath, error)) return nullptr;
-    std::optional<player::PluginDescription> description = host->ffgl().describe(nullptr, error);
-    if (!description) return nullptr;
-    host->description_ = std::move(*description);
-    return host;
-}
-
-StressHost::~StressHost() {
-    if (context_) makeCurrent();
-}
-
 std::unique_ptr<HostSeat> HostSeat::create(int width, int height, std::string& error) {
     std::unique_ptr<player::HostFramebuffer> framebuffer = player::HostFramebuffer::create(width, height, error);
     if (!framebuffer) return nullptr;

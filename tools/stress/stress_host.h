@@ -1,5 +1,5 @@
-// The host side shared by the fuzzer and the soaks: a headless context with the module loaded,
-// initialised and described, and the seats where a host draws.
+// The host side shared by the fuzzer and the soaks, beside the loaded module (player::ModuleHost):
+// the seats where a host draws, and the faults a run finds.
 #pragma once
 
 #include <memory>
@@ -7,31 +7,10 @@
 #include <vector>
 
 #include "ffgl/abi.h"
-#include "player/gl_context.h"
-#include "player/host_driver.h"
 #include "player/host_gl.h"
-#include "player/loaded_plugin.h"
+#include "player/module_host.h"
 
 namespace fx::stress {
-
-class StressHost {
-public:
-    // Makes a context (left current), loads and initialises the module and reads what a host
-    // sees of it. nullptr with the reason on any failure.
-    static std::unique_ptr<StressHost> load(const std::string& modulePath, std::string& error);
-    // Deinitialises the module on its context and unloads it, as a host does when it closes.
-    ~StressHost();
-
-    bool makeCurrent() const { return context_->makeCurrent(); }
-    const player::FFGLHost& ffgl() const { return plugin_.host(); }
-    const player::PluginDescription& description() const { return description_; }
-
-private:
-    StressHost() = default;
-    std::unique_ptr<player::HeadlessGLContext> context_;
-    player::LoadedPlugin plugin_;  // after the context: it goes first
-    player::PluginDescription description_;
-};
 
 // A host framebuffer and the viewport the host sets on it before each call into the plug-in.
 class HostSeat {

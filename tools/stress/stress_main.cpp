@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    const std::unique_ptr<StressHost> host = StressHost::load(argv[2], error);
+    const std::unique_ptr<fx::player::ModuleHost> host = fx::player::ModuleHost::load(argv[2], error);
     if (!host) {
         std::fprintf(stderr, "ffgl-stress: %s\n", error.c_str());
         return 1;
