@@ -1,23 +1,16 @@
 #include "framework/fx_base.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "framework/debris/material_table.h"
-#include "framework/framework_params.h"
 #include "framework/pipeline/frame_geometry.h"
 #include "framework/pipeline/main_pass.h"
 #include "framework/pipeline/viewport.h"
 #include "framework/program_assembly.h"
 #include "shaders/shader_texts.h"
 
-using fx::FrameParams;
-
 namespace {
-
-// "Debris" at or below this is off.
-constexpr float kDebrisOff = 0.001f;
 
 // The host's first input, or nullptr when it sent none a pass could read.
 const FFGLTextureStruct* firstInputTexture(const ProcessOpenGLStruct* pGL) {
@@ -43,22 +36,16 @@ FXBase::FXBase() {
 }
 
 void FXBase::setupEffect(const std::string& fragmentCode, bool make3D, int autoMaterialRow, int defaultMaskScope) {
-    this->autoMaterialRow = std::clamp(autoMaterialRow, 0, fx::kLastMaterialRow);
+    this->autoMaterialRow = std::clamp(autoMaterialRow, 0, fx::kMaterialCount - 1);
 
     motionRevealEnabled = GetParam(fx::kMotionSensName) == nullptr;
-    if (motionRevealEnabled) {
-        addParams(fx::motionParams());
-        motionFieldEnabled = true;
-    }
-
+    motionFieldEnabled = motionRevealEnabled;
     genericInertia = !fx::readsBodyMotion(fragmentCode);
     fields.enable({motionFieldEnabled, genericInertia});
-
-    if (make3D) addParams(fx::studio3DParams());
-    addParams(fx::commonParams(defaultMaskScope));
+    addParams(fx::frameworkParams({motionRevealEnabled, make3D}, defaultMaskScope));
 
     for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, fx::displayNameOf(GetParamInfo(i)->name));
-    frameParams.find(*this);
+    settingsReader.find(*this, motionRevealEnabled, this->autoMaterialRow);
 
     const fx::ProgramFlags allBlocks{genericInertia, make3D, motionRevealEnabled};
     SetFragmentShader(fx::assembleEffectProgram(fragmentCode, allBlocks));
@@ -75,37 +62,13 @@ void FXBase::addParams(fx::ParamList params) {
     for (auto& param : params) AddParam(std::move(param));
 }
 
-fx::FieldSettings FXBase::readFieldSettings() const {
-    fx::FieldSettings settings;
-    settings.person = frameParams.value(FrameParams::Scope, 0.0f) >= 0.5f;
-    settings.maskMode = settings.person ? frameParams.value(FrameParams::Mask_Source, 0.0f) : 2.0f;
-    settings.lumaKey = frameParams.inRange(FrameParams::Luma_Key, settings.lumaKey);
-    settings.edgeSmooth = frameParams.inRange(FrameParams::Edge_Smooth, 0.0f);
-    settings.revealActive = motionRevealEnabled && frameParams.value(FrameParams::Motion_Mode, 0.0f) > 0.5f &&
-                            frameParams.inRange(FrameParams::Motion, 0.0f) > 0.001f;
-    settings.motionSens = frameParams.inRange(FrameParams::Motion_Sens, settings.motionSens);
-    settings.motionDecay = frameParams.inRange(FrameParams::Motion_Decay, settings.motionDecay);
-    settings.inertia = frameParams.inRange(FrameParams::Inertia, 0.0f);
-    return settings;
-}
-
-fx::ProgramFlags FXBase::actingBlocks() const {
-    // A block is left out only where its own test in the program would skip it: a value that is
-    // not a number keeps it in, and the program decides.
-    const auto off = [this](FrameParams::Name name, float threshold) {
-        return frameParams.value(name, 1.0f) <= threshold;
-    };
-    return {!off(FrameParams::Inertia, 0.0f), !off(FrameParams::Studio_3D, 0.001f),
-            !(off(FrameParams::Motion_Mode, 0.5f) || off(FrameParams::Motion, 0.001f)),
-            !off(FrameParams::Volume_3D, 0.001f)};
-}
-
 FFResult FXBase::Init() {
     // Every program a parameter change can call for is built here, or where the driver compiles
     // in parallel; debris builds its own when it first becomes active.
     if (!fields.buildPrograms() || (genericInertia && !inertiaTiles.buildProgram()) || !scaledOutput.buildProgram())
         return FF_FAIL;
-    mainVariants.prepare(actingBlocks(), drawsInTiles());
+    frame = settingsReader.read(GetFrameValues());
+    mainVariants.prepare(frame.acting, drawsInTiles());
     return FF_SUCCESS;
 }
 
@@ -115,26 +78,26 @@ bool FXBase::drawsInTiles() const {
 }
 
 ffglex::FFGLShader& FXBase::ChooseFrameProgram() {
-    return mainVariants.choose(actingBlocks(), GetShader(), drawsInTiles());
+    return mainVariants.choose(frame.acting, GetShader(), drawsInTiles());
 }
 
 std::optional<fx::TiledPrograms> FXBase::ChooseTilePrograms() {
-    return mainVariants.chooseTiled(actingBlocks());
+    return mainVariants.chooseTiled(frame.acting);
 }
 
 FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
+    frame = settingsReader.read(GetFrameValues());
+    frameProgram = &ChooseFrameProgram();
     const FFGLTextureStruct* hostInput = firstInputTexture(pGL);
     if (hostInput == nullptr)
         return FF_FAIL;
     const FFGLViewportStruct& stored = GetViewport();
     if (!fields.ensureTargets(fx::kFieldWidth, fx::fieldHeight(stored.width, stored.height)))
         return FF_FAIL;
-    const fx::FieldSettings settings = readFieldSettings();
+    const fx::FieldSettings& settings = frame.fields;
     const fx::Viewport host = fx::Viewport::current();
     performance.beginFrame();
-    const int renderScaleOption =
-        static_cast<int>(std::lround(frameParams.value(FrameParams::Render_Scale, fx::RenderScaleAuto)));
-    const fx::FrameGeometry geometry = fx::frameGeometry(host.width, host.height, renderScaleOption, genericInertia);
+    const fx::FrameGeometry geometry = fx::frameGeometry(host.width, host.height, frame.renderScale, genericInertia);
 
     performance.startGroup(fx::PassGroup::Stab);
     const fx::FrameInput input = fields.runFullResolutionChain(*hostInput, frameInputOf(*hostInput), settings,
@@ -185,7 +148,8 @@ void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& 
     const std::optional<fx::TiledPrograms> tiled = prepareInertiaTiles(in);
     fx::MainPassScope scope(in);
     if (!tiled) {
-        scope.use(GetFrameProgram());
+        SendFrameUniforms(*frameProgram);
+        scope.use(*frameProgram);
         beforeMainDraw();
         GetQuad().Draw();
         afterMainDraw();
@@ -222,30 +186,24 @@ std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::MainPassI
     return marked ? programs : std::nullopt;
 }
 
-int FXBase::materialOption() const {
-    const float value = frameParams.value(FrameParams::Material, fx::kMaterialNone);
-    return std::isfinite(value) ? static_cast<int>(std::lround(std::clamp(value, -1.0f, 1000.0f))) : fx::kMaterialNone;
-}
-
 fx::RenderTarget* FXBase::prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host) {
-    if (materialOption() == fx::kMaterialNone || frameParams.inRange(FrameParams::Debris, 0.0f) <= kDebrisOff)
+    if (!frame.debrisOn())
         return nullptr;
-    return debris.prepare(geometry.workingWidth, geometry.workingHeight, host.width, host.height,
-                          fx::materialRow(materialOption(), autoMaterialRow));
+    return debris.prepare(geometry.workingWidth, geometry.workingHeight, host.width, host.height, frame.materialRow);
 }
 
 void FXBase::runDebris(const fx::Viewport& host) {
-    fx::DebrisFrame frame;
-    frame.frameInterval = fields.frameInterval();
-    frame.amount = frameParams.inRange(FrameParams::Debris, 0.0f);
-    frame.inertia = frameParams.inRange(FrameParams::Inertia, 1.0f);
-    frame.collide = frameParams.inRange(FrameParams::Collide, 1.0f);
-    frame.ground = frameParams.inRange(FrameParams::Ground, 1.0f);
-    frame.maskField = fields.mask().field().texture();
-    frame.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
-    frame.physField = fields.physics().field().texture();
-    frame.host = host;
-    debris.run(frame, GetQuad());
+    fx::DebrisFrame pieces;
+    pieces.frameInterval = fields.frameInterval();
+    pieces.amount = frame.debris;
+    pieces.inertia = frame.fields.inertia;
+    pieces.collide = frame.collide;
+    pieces.ground = frame.ground;
+    pieces.maskField = fields.mask().field().texture();
+    pieces.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
+    pieces.physField = fields.physics().field().texture();
+    pieces.host = host;
+    debris.run(pieces, GetQuad());
 }
 
 void FXBase::Clean() {

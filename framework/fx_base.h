@@ -9,8 +9,8 @@
 #include "ffgl/qs/frame_clock.h"
 #include "framework/debris/debris.h"
 #include "framework/fields/helper_fields.h"
-#include "framework/frame_params.h"
-#include "framework/framework_params.h"
+#include "framework/frame_settings.h"
+#include "framework/parameter_table.h"
 #include "framework/perf/frame_performance.h"
 #include "framework/pipeline/frame_geometry.h"
 #include "framework/pipeline/inertia_tiles.h"
@@ -37,7 +37,9 @@ protected:
     FFResult Init() override;
     FFResult Render(ProcessOpenGLStruct* pGL) override;
     void Clean() override;
-    ffglex::FFGLShader& ChooseFrameProgram() override;
+    // The program that draws this frame's main pass over the full-screen quad; picked at the
+    // frame's start, after its settings are read.
+    virtual ffglex::FFGLShader& ChooseFrameProgram();
     // The programs that draw the main pass in tiles while the generic inertia acts; none to draw
     // the frame program over the full-screen quad.
     virtual std::optional<fx::TiledPrograms> ChooseTilePrograms();
@@ -53,9 +55,6 @@ protected:
 
 private:
     void addParams(fx::ParamList params);
-    fx::FieldSettings readFieldSettings() const;
-    // The main program's optional blocks that the parameters may let act this frame.
-    fx::ProgramFlags actingBlocks() const;
     // Whether the main pass can be drawn in tiles at the host's viewport while the inertia acts.
     bool drawsInTiles() const;
     void drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, const fx::Viewport& host,
@@ -64,8 +63,6 @@ private:
     // pass draws the full-screen quad (the generic inertia does not act, or the tile programs or
     // marks are not to be had).
     std::optional<fx::TiledPrograms> prepareInertiaTiles(const fx::MainPassInputs& in);
-    // "Material" as an option index; a value that is not a number counts as "None".
-    int materialOption() const;
     // The scene target when debris is on and can run this frame, else nullptr.
     fx::RenderTarget* prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host);
     void runDebris(const fx::Viewport& host);
@@ -75,7 +72,9 @@ private:
     bool motionFieldEnabled = false;
     bool genericInertia = false;
 
-    fx::FrameParams frameParams;
+    fx::FrameSettingsReader settingsReader;
+    fx::FrameSettings frame;  // this frame's
+    ffglex::FFGLShader* frameProgram = nullptr;  // what ChooseFrameProgram picked this frame
     fx::MainProgramVariants mainVariants;
     fx::InertiaTiles inertiaTiles;
     fx::HelperFields fields;

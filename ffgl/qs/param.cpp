@@ -1,5 +1,7 @@
 #include "ffgl/qs/param.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace ffglqs {
@@ -25,6 +27,11 @@ std::unique_ptr<ParamRange> ParamRange::Create(std::string name, float value, Ra
     return std::unique_ptr<ParamRange>(new ParamRange(std::move(name), value, range));
 }
 
+float ParamRange::FrameValue() const {
+    const float value = GetValue();
+    return std::isnan(value) ? range.min : std::clamp(value, range.min, range.max);
+}
+
 ParamInfo ParamRange::Describe() const {
     ParamInfo info = Param::Describe();
     info.range = range;
@@ -47,6 +54,12 @@ void ParamOption::SetValue(float index) {
     // NaN fails both comparisons, so it goes to 0 like a negative index.
     const bool inList = index >= 0.0f && index < static_cast<float>(options.size());
     Param::SetValue(inList ? index : 0.0f);
+}
+
+float ParamOption::FrameValue() const {
+    // The stored index is already inside the list: only its rounding can reach past the end.
+    const float last = static_cast<float>(options.size() - 1);
+    return std::min(std::round(GetValue()), last);
 }
 
 ParamInfo ParamOption::Describe() const {

@@ -23,7 +23,10 @@ public:
     bool IsBoolean() const { return type == FF_TYPE_BOOLEAN || type == FF_TYPE_EVENT; }
 
     virtual void SetValue(float newValue) { value = newValue; }
+    // As the host sent it.
     float GetValue() const { return value; }
+    // What a frame uses: the value held to the parameter's rule.
+    virtual float FrameValue() const { return value; }
 
     // What the host is told about this parameter; its current value is the default.
     virtual ParamInfo Describe() const;
@@ -42,6 +45,8 @@ class ParamRange : public Param {
 public:
     static std::unique_ptr<ParamRange> Create(std::string name, float value, RangeStruct range);
     RangeStruct GetRange() const { return range; }
+    // Held to the range; NaN reads as the minimum.
+    float FrameValue() const override;
     ParamInfo Describe() const override;
 
 private:
@@ -61,6 +66,8 @@ public:
     const Options& GetOptions() const { return options; }
     // An index outside the list is stored as 0.
     void SetValue(float index) override;
+    // The nearest element's index.
+    float FrameValue() const override;
     ParamInfo Describe() const override;
 
 private:

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "ffgl/ex/scoped_bindings.h"
 
 namespace ffglqs {
 namespace {
@@ -19,13 +18,23 @@ Plugin::Plugin(std::string vertexShader, std::string inputHeader)
 Param& Plugin::AddParam(std::unique_ptr<Param> param) {
     AddParamInfo(param->Describe());
     params.push_back(std::move(param));
+    frameValues.push_back(params.back()->FrameValue());
     return *params.back();
 }
 
 Param* Plugin::GetParam(std::string_view name) const {
-    for (const auto& param : params)
-        if (param->GetName() == name) return param.get();
-    return nullptr;
+    const int index = FindParamIndex(name);
+    return index >= 0 ? params[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+int Plugin::FindParamIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < params.size(); ++i)
+        if (params[i]->GetName() == name) return static_cast<int>(i);
+    return -1;
+}
+
+void Plugin::takeFrameValues() {
+    for (std::size_t i = 0; i < params.size(); ++i) frameValues[i] = params[i]->FrameValue();
 }
 
 FFResult Plugin::SetFloatParameter(unsigned index, float value) {
@@ -48,6 +57,7 @@ std::string Plugin::ComposeFragmentSource(const std::string& fragmentText) const
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
     // Init sees the viewport the frames will have.
     CFFGLPlugin::InitGL(viewport);
+    takeFrameValues();
     if (!shader.Compile(vertexShader, ComposeFragmentSource()) || !quad.Initialise() || Init() != FF_SUCCESS) {
         releaseGL();
         return FF_FAIL;
@@ -57,9 +67,7 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
     frameClock.update();
-    frameProgram = &ChooseFrameProgram();
-    ffglex::ScopedShaderBinding binding(frameProgram->GetGLID());
-    SendFrameUniforms(*frameProgram);
+    takeFrameValues();
     return Render(pGL);
 }
 
@@ -69,7 +77,6 @@ FFResult Plugin::DeInitGL() {
 }
 
 void Plugin::releaseGL() {
-    frameProgram = &shader;
     shader.FreeGLResources();
     quad.Release();
     Clean();
@@ -84,11 +91,12 @@ void Plugin::SendFrameUniforms(ffglex::FFGLShader& program) {
     program.Set("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
     program.Set("bpm", frameClock.bpm());
     program.Set("phase", frameClock.barPhase());
-    for (const auto& param : params) {
-        if (param->IsBoolean())
-            program.Set(param->GetName().c_str(), param->GetValue() != 0.0f ? 1 : 0);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const char* name = params[i]->GetName().c_str();
+        if (params[i]->IsBoolean())
+            program.Set(name, frameValues[i] != 0.0f ? 1 : 0);
         else
-            program.Set(param->GetName().c_str(), param->GetValue());
+            program.Set(name, frameValues[i]);
     }
 }
 

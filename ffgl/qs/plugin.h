@@ -32,6 +32,11 @@ public:
 
     // Exact, case-sensitive lookup; nullptr when no parameter has this name.
     Param* GetParam(std::string_view name) const;
+    // Every parameter's FrameValue, in registration order, taken once when GL initialisation
+    // reaches Init and at the start of every frame.
+    const std::vector<float>& GetFrameValues() const { return frameValues; }
+    // The host index of the parameter with this exact name; -1 when there is none.
+    int FindParamIndex(std::string_view name) const;
 
     const std::string& GetFragmentShader() const { return fragmentShader; }
     double GetHostTime() const { return frameClock.hostTime(); }
@@ -51,19 +56,15 @@ protected:
     void FollowHostTime() { frameClock.followHostTime(); }
     const std::string& GetVertexShader() const { return vertexShader; }
     ffglex::FFGLShader& GetShader() { return shader; }
-    // The program this frame draws with: what ChooseFrameProgram picked at its start.
-    ffglex::FFGLShader& GetFrameProgram() { return *frameProgram; }
     ffglex::FFGLScreenQuad& GetQuad() { return quad; }
 
-    // Picks the program for the frame about to render, before its uniforms are sent.
-    virtual ffglex::FFGLShader& ChooseFrameProgram() { return shader; }
-    // Binds the program and sets the frame's clock, resolution and parameter uniforms on it:
-    // what the frame program gets before Render, for other programs that draw the frame.
+    // Binds the program and sets the frame's clock, resolution and parameter uniforms on it
+    // (each parameter's frame value).
     void SendFrameUniforms(ffglex::FFGLShader& program);
 
-    // Author hooks. Init runs at the end of GL initialisation; Render every frame with the
-    // frame's program bound and its uniforms set; Clean at GL de-initialisation, after the main
-    // program and the quad are released.
+    // Author hooks. Init runs at the end of GL initialisation; Render every frame, after the
+    // clock and the frame values are taken, and draws with the programs it binds; Clean at GL
+    // de-initialisation, after the main program and the quad are released.
     virtual FFResult Init() { return FF_SUCCESS; }
     virtual FFResult Render(ProcessOpenGLStruct* pGL) = 0;
     virtual void Clean() {}
@@ -74,13 +75,14 @@ protected:
 
 private:
     void releaseGL();
+    void takeFrameValues();
 
     const std::string vertexShader;
     const std::string inputHeader;
     std::string fragmentShader;
     std::vector<std::unique_ptr<Param>> params;
+    std::vector<float> frameValues;  // one per parameter
     ffglex::FFGLShader shader;
-    ffglex::FFGLShader* frameProgram = &shader;
     ffglex::FFGLScreenQuad quad;
     fx::FrameClock frameClock;
 };

@@ -1,7 +1,5 @@
 #include "framework/debris/debris.h"
 
-#include <algorithm>
-
 #include "ffgl/ex/scoped_bindings.h"
 #include "framework/debris/material_table.h"
 #include "framework/gpu/framework_program.h"
@@ -77,7 +75,7 @@ RenderTarget* Debris::prepare(int workingWidth, int workingHeight, int outputWid
                               int materialRow) {
     if (workingWidth <= 0 || workingHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
         return nullptr;
-    row = std::clamp(materialRow, 0, kMaterialCount - 1);
+    row = materialRow;
     if (!ensurePrograms() || !TargetPool::shared().acquire(scene, workingWidth, workingHeight))
         return nullptr;
     // Reach bits below, shadow bits above.

@@ -24,11 +24,6 @@ const Material& materialAt(int row) {
     return kMaterials[std::clamp(row, 0, kMaterialCount - 1)];
 }
 
-int materialRow(int option, int autoRow) {
-    const int row = option > kMaterialAuto ? option - 2 : autoRow;
-    return std::clamp(row, 0, kMaterialCount - 1);
-}
-
 void setMaterialUniforms(ffglex::FFGLShader& program, const Material& m, float collide) {
     program.Set("mG", m.g);
     program.Set("mTau", m.tau);

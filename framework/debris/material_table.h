@@ -41,14 +41,6 @@ extern const Material kMaterials[kMaterialCount];
 // The row's values; rows outside the table give the nearest row.
 const Material& materialAt(int row);
 
-// "Material" option indexes below the first row.
-inline constexpr int kMaterialNone = 0;
-inline constexpr int kMaterialAuto = 1;
-
-// The row an option index selects: "Auto" takes the effect's row; anything past the last
-// label selects the last row.
-int materialRow(int option, int autoRow);
-
 // Sets every m* uniform of the bound program from the row; mCollide is the row's factor
 // times "Collide".
 void setMaterialUniforms(ffglex::FFGLShader& program, const Material& material, float collide);
