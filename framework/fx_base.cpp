@@ -6,7 +6,7 @@
 #include "framework/debris/material_table.h"
 #include "framework/pipeline/frame_geometry.h"
 #include "framework/pipeline/main_pass.h"
-#include "framework/pipeline/viewport.h"
+#include "framework/gpu/frame_guard.h"
 #include "framework/program_assembly.h"
 #include "shaders/shader_texts.h"
 
@@ -62,12 +62,19 @@ void FXBase::addParams(fx::ParamList params) {
     for (auto& param : params) AddParam(std::move(param));
 }
 
+void FXBase::takeSettings() {
+    if (frameValuesRead == GetFrameValuesVersion())
+        return;
+    frame = settingsReader.read(GetFrameValues());
+    frameValuesRead = GetFrameValuesVersion();
+}
+
 FFResult FXBase::Init() {
     // Every program a parameter change can call for is built here, or where the driver compiles
     // in parallel; debris builds its own when it first becomes active.
     if (!fields.buildPrograms() || (genericInertia && !inertiaTiles.buildProgram()) || !scaledOutput.buildProgram())
         return FF_FAIL;
-    frame = settingsReader.read(GetFrameValues());
+    takeSettings();
     mainVariants.prepare(frame.acting, drawsInTiles());
     return FF_SUCCESS;
 }
@@ -86,7 +93,7 @@ std::optional<fx::TiledPrograms> FXBase::ChooseTilePrograms() {
 }
 
 FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
-    frame = settingsReader.read(GetFrameValues());
+    takeSettings();
     frameProgram = &ChooseFrameProgram();
     const FFGLTextureStruct* hostInput = firstInputTexture(pGL);
     if (hostInput == nullptr)
@@ -94,58 +101,50 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     const FFGLViewportStruct& stored = GetViewport();
     if (!fields.ensureTargets(fx::kFieldWidth, fx::fieldHeight(stored.width, stored.height)))
         return FF_FAIL;
-    const fx::FieldSettings& settings = frame.fields;
-    const fx::Viewport host = fx::Viewport::current();
+    const fx::FrameGuard guard;
+    const fx::Viewport& host = guard.viewport();
     performance.beginFrame();
     const fx::FrameGeometry geometry = fx::frameGeometry(host.width, host.height, frame.renderScale, genericInertia);
 
-    performance.startGroup(fx::PassGroup::Stab);
-    const fx::FrameInput input = fields.runFullResolutionChain(*hostInput, frameInputOf(*hostInput), settings,
-                                                               geometry, GetQuad());
-    performance.startGroup(fx::PassGroup::Fields);
-    fields.runFieldPasses(input, settings, GetHostTime(), geometry, host, GetQuad());
-    host.apply();
+    const fx::FieldTextures made = fields.run(*hostInput, frameInputOf(*hostInput), frame.fields, GetHostTime(),
+                                              geometry, host, GetQuad(), performance);
     afterFieldPasses();
-    performance.startGroup(fx::PassGroup::Hist);
-    performance.startGroup(fx::PassGroup::Pre);
-    performance.startGroup(fx::PassGroup::State);
-
-    performance.startGroup(fx::PassGroup::Main);
+    // Debris, or the render scale's blit, writes the host's framebuffer from the main pass's picture.
     fx::RenderTarget* sceneTarget = prepareDebris(geometry, host);
     fx::RenderTarget* scaledTarget = sceneTarget == nullptr && geometry.scaled()
                                          ? scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight)
                                          : nullptr;
-    drawMainPass(input, geometry, host, sceneTarget != nullptr ? sceneTarget : scaledTarget);
-    performance.startGroup(fx::PassGroup::Blit);
-    if (scaledTarget != nullptr)
+    performance.startGroup(fx::PassGroup::Main);
+    drawMainPass(made, host, sceneTarget != nullptr ? sceneTarget : scaledTarget);
+    if (scaledTarget != nullptr) {
+        performance.startGroup(fx::PassGroup::Blit);
         scaledOutput.blit(host, GetQuad());
-    performance.startGroup(fx::PassGroup::Debris);
-    if (sceneTarget != nullptr)
-        runDebris(host);
-
-    glActiveTexture(GL_TEXTURE0);
+    }
+    if (sceneTarget != nullptr) {
+        performance.startGroup(fx::PassGroup::Debris);
+        runDebris(made, host);
+    }
     performance.endFrame(host.width, host.height, geometry.scale);
     return FF_SUCCESS;
 }
 
-void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, const fx::Viewport& host,
-                          fx::RenderTarget* destination) {
+void FXBase::drawMainPass(const fx::FieldTextures& made, const fx::Viewport& host, fx::RenderTarget* destination) {
     fx::MainPassInputs in;
-    in.input = input;
+    in.input = made.input;
     in.fieldTexelX = 1.0f / static_cast<float>(fields.width());
     in.fieldTexelY = 1.0f / static_cast<float>(fields.height());
     in.destination = destination;
     in.host = host;
     in.beatClock = beatClock.advance(GetBarPhase());
-    in.maskField = fields.mask().field().texture();
-    in.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
-    in.physField = fields.physics().field().texture();
-    in.revealField = motionRevealEnabled ? fields.revealTexture() : 0;
-    in.inertiaField = genericInertia ? fields.inertiaTexture(geometry) : 0;
+    in.maskField = made.mask->texture();
+    in.motionField = made.motionTexture();
+    in.physField = made.physics->texture();
+    in.revealField = made.reveal;
+    in.inertiaField = made.inertia != nullptr ? made.inertia->texture() : 0;
     in.genericInertia = genericInertia;
     in.motionReveal = motionRevealEnabled;
 
-    const std::optional<fx::TiledPrograms> tiled = prepareInertiaTiles(in);
+    const std::optional<fx::TiledPrograms> tiled = prepareInertiaTiles(made, in);
     fx::MainPassScope scope(in);
     if (!tiled) {
         SendFrameUniforms(*frameProgram);
@@ -166,23 +165,22 @@ void FXBase::drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& 
     }
 }
 
-std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::MainPassInputs& in) {
+std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::FieldTextures& made,
+                                                             const fx::MainPassInputs& in) {
     if (!genericInertia || !inertiaTiles.canDraw(in.area().width, in.area().height))
         return std::nullopt;
     const std::optional<fx::TiledPrograms> programs = ChooseTilePrograms();
     if (!programs)
         return std::nullopt;
     if (in.inertiaField != 0)
-        return inertiaTiles.markForPrefiltered(fields.physics().inertiaField(), in.area(), GetQuad()) ? programs
-                                                                                                     : std::nullopt;
+        return inertiaTiles.markForPrefiltered(*made.inertia, in.area(), GetQuad()) ? programs : std::nullopt;
     // The disc is made round on screen with the resolution the main program gets; an empty one
     // leaves the disc's reach unknown.
     const FFGLViewportStruct& stored = GetViewport();
     const float resolutionX = static_cast<float>(in.destination != nullptr ? in.destination->width() : stored.width);
     const float resolutionY = static_cast<float>(in.destination != nullptr ? in.destination->height() : stored.height);
     const bool marked = resolutionX > 0.0f && resolutionY > 0.0f &&
-                        inertiaTiles.markForDisc(fields.physics().field(), in.area(), resolutionY / resolutionX,
-                                                 GetQuad());
+                        inertiaTiles.markForDisc(*made.physics, in.area(), resolutionY / resolutionX, GetQuad());
     return marked ? programs : std::nullopt;
 }
 
@@ -192,16 +190,16 @@ fx::RenderTarget* FXBase::prepareDebris(const fx::FrameGeometry& geometry, const
     return debris.prepare(geometry.workingWidth, geometry.workingHeight, host.width, host.height, frame.materialRow);
 }
 
-void FXBase::runDebris(const fx::Viewport& host) {
+void FXBase::runDebris(const fx::FieldTextures& made, const fx::Viewport& host) {
     fx::DebrisFrame pieces;
-    pieces.frameInterval = fields.frameInterval();
+    pieces.frameInterval = made.frameInterval;
     pieces.amount = frame.debris;
     pieces.inertia = frame.fields.inertia;
     pieces.collide = frame.collide;
     pieces.ground = frame.ground;
-    pieces.maskField = fields.mask().field().texture();
-    pieces.motionField = fields.motion() != nullptr ? fields.motion()->field().texture() : 0;
-    pieces.physField = fields.physics().field().texture();
+    pieces.maskField = made.mask->texture();
+    pieces.motionField = made.motionTexture();
+    pieces.physField = made.physics->texture();
     pieces.host = host;
     debris.run(pieces, GetQuad());
 }

@@ -55,17 +55,19 @@ protected:
 
 private:
     void addParams(fx::ParamList params);
+    // Reads the frame settings again when a parameter has changed since they were read.
+    void takeSettings();
     // Whether the main pass can be drawn in tiles at the host's viewport while the inertia acts.
     bool drawsInTiles() const;
-    void drawMainPass(const fx::FrameInput& input, const fx::FrameGeometry& geometry, const fx::Viewport& host,
-                      fx::RenderTarget* destination);
+    // Into the destination, or the host's framebuffer when there is none.
+    void drawMainPass(const fx::FieldTextures& made, const fx::Viewport& host, fx::RenderTarget* destination);
     // The programs for a main pass drawn in tiles, with this frame's tiles marked; none when the
     // pass draws the full-screen quad (the generic inertia does not act, or the tile programs or
     // marks are not to be had).
-    std::optional<fx::TiledPrograms> prepareInertiaTiles(const fx::MainPassInputs& in);
+    std::optional<fx::TiledPrograms> prepareInertiaTiles(const fx::FieldTextures& made, const fx::MainPassInputs& in);
     // The scene target when debris is on and can run this frame, else nullptr.
     fx::RenderTarget* prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host);
-    void runDebris(const fx::Viewport& host);
+    void runDebris(const fx::FieldTextures& made, const fx::Viewport& host);
 
     int autoMaterialRow = 0;
     bool motionRevealEnabled = false;
@@ -74,6 +76,7 @@ private:
 
     fx::FrameSettingsReader settingsReader;
     fx::FrameSettings frame;  // this frame's
+    unsigned frameValuesRead = ~0u;  // the kit's frame values version `frame` was read from
     ffglex::FFGLShader* frameProgram = nullptr;  // what ChooseFrameProgram picked this frame
     fx::MainProgramVariants mainVariants;
     fx::InertiaTiles inertiaTiles;

@@ -19,6 +19,7 @@ Param& Plugin::AddParam(std::unique_ptr<Param> param) {
     AddParamInfo(param->Describe());
     params.push_back(std::move(param));
     frameValues.push_back(params.back()->FrameValue());
+    ++frameValuesVersion;
     return *params.back();
 }
 
@@ -33,13 +34,11 @@ int Plugin::FindParamIndex(std::string_view name) const {
     return -1;
 }
 
-void Plugin::takeFrameValues() {
-    for (std::size_t i = 0; i < params.size(); ++i) frameValues[i] = params[i]->FrameValue();
-}
-
 FFResult Plugin::SetFloatParameter(unsigned index, float value) {
     if (index >= params.size()) return FF_FAIL;
     params[index]->SetValue(value);
+    frameValues[index] = params[index]->FrameValue();
+    ++frameValuesVersion;
     return FF_SUCCESS;
 }
 
@@ -57,7 +56,6 @@ std::string Plugin::ComposeFragmentSource(const std::string& fragmentText) const
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
     // Init sees the viewport the frames will have.
     CFFGLPlugin::InitGL(viewport);
-    takeFrameValues();
     if (!shader.Compile(vertexShader, ComposeFragmentSource()) || !quad.Initialise() || Init() != FF_SUCCESS) {
         releaseGL();
         return FF_FAIL;
@@ -67,7 +65,6 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
     frameClock.update();
-    takeFrameValues();
     return Render(pGL);
 }
 

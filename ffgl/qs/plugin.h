@@ -32,9 +32,10 @@ public:
 
     // Exact, case-sensitive lookup; nullptr when no parameter has this name.
     Param* GetParam(std::string_view name) const;
-    // Every parameter's FrameValue, in registration order, taken once when GL initialisation
-    // reaches Init and at the start of every frame.
+    // Every parameter's FrameValue, in registration order, taken as the host sets it.
     const std::vector<float>& GetFrameValues() const { return frameValues; }
+    // Changes whenever a frame value is taken: what is read from them stays good until then.
+    unsigned GetFrameValuesVersion() const { return frameValuesVersion; }
     // The host index of the parameter with this exact name; -1 when there is none.
     int FindParamIndex(std::string_view name) const;
 
@@ -63,8 +64,8 @@ protected:
     void SendFrameUniforms(ffglex::FFGLShader& program);
 
     // Author hooks. Init runs at the end of GL initialisation; Render every frame, after the
-    // clock and the frame values are taken, and draws with the programs it binds; Clean at GL
-    // de-initialisation, after the main program and the quad are released.
+    // clock's update, and draws with the programs it binds; Clean at GL de-initialisation, after
+    // the main program and the quad are released.
     virtual FFResult Init() { return FF_SUCCESS; }
     virtual FFResult Render(ProcessOpenGLStruct* pGL) = 0;
     virtual void Clean() {}
@@ -75,13 +76,13 @@ protected:
 
 private:
     void releaseGL();
-    void takeFrameValues();
 
     const std::string vertexShader;
     const std::string inputHeader;
     std::string fragmentShader;
     std::vector<std::unique_ptr<Param>> params;
     std::vector<float> frameValues;  // one per parameter
+    unsigned frameValuesVersion = 0;
     ffglex::FFGLShader shader;
     ffglex::FFGLScreenQuad quad;
     fx::FrameClock frameClock;

@@ -1,10 +1,8 @@
 #include "framework/debris/debris.h"
 
-#include "ffgl/ex/scoped_bindings.h"
 #include "framework/debris/material_table.h"
 #include "framework/gpu/framework_program.h"
-#include "framework/gpu/scoped_textures.h"
-#include "framework/gpu/scoped_viewport.h"
+#include "framework/gpu/pass_scope.h"
 
 namespace fx {
 
@@ -107,94 +105,76 @@ void Debris::run(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
 void Debris::simulate(const DebrisFrame& frame, float seed, ffglex::FFGLScreenQuad& quad) {
     const Material& material = materialAt(row);
     const bool useMotion = frame.motionField != 0;
-    ScopedViewport viewport(0, 0, kPieceCount, 1);
-    ffglex::ScopedShaderBinding program(simulation.GetGLID());
-    ScopedTextures textures{{0, scene.target()->texture()},
-                            {1, state.current(0).texture()},
-                            {2, state.current(1).texture()},
-                            {3, state.current(2).texture()},
-                            {4, frame.physField},
-                            {5, frame.maskField},
-                            {6, useMotion ? frame.motionField : frame.maskField},
-                            {7, state.current(3).texture()}};
-    const char* samplers[] = {"fxTex", "s0Tex", "s1Tex", "s2Tex", "physTex", "fieldTex", "motionTex", "s3Tex"};
-    for (int unit = 0; unit < 8; ++unit) simulation.Set(samplers[unit], unit);
-    simulation.Set("useMotion", useMotion ? 1.0f : 0.0f);
-    simulation.Set("dt", frame.frameInterval);
-    simulation.Set("amount", frame.amount);
-    simulation.Set("inertia", frame.inertia);
-    simulation.Set("seed", seed);
-    simulation.Set("aspect", aspect());
-    simulation.Set("mFloor", frame.ground);
+    // One draw per state texture, each of the pieces' size.
+    PassScope pass(simulation, state.next(0));
+    pass.texture(0, "fxTex", scene.target()->texture())
+        .texture(1, "s0Tex", state.current(0).texture())
+        .texture(2, "s1Tex", state.current(1).texture())
+        .texture(3, "s2Tex", state.current(2).texture())
+        .texture(4, "physTex", frame.physField)
+        .texture(5, "fieldTex", frame.maskField)
+        .texture(6, "motionTex", useMotion ? frame.motionField : frame.maskField)
+        .texture(7, "s3Tex", state.current(3).texture())
+        .set("useMotion", useMotion ? 1.0f : 0.0f)
+        .set("dt", frame.frameInterval)
+        .set("amount", frame.amount)
+        .set("inertia", frame.inertia)
+        .set("seed", seed)
+        .set("aspect", aspect())
+        .set("mFloor", frame.ground);
     setMaterialUniforms(simulation, material, frame.collide);
     for (int stage = 0; stage < kStateTextures; ++stage) {
-        ffglex::ScopedFBOBinding target(state.next(stage).framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
-        simulation.Set("stage", static_cast<float>(stage));
-        quad.Draw();
+        pass.set("stage", static_cast<float>(stage));
+        pass.drawInto(state.next(stage), quad);
     }
 }
 
 void Debris::capture(ffglex::FFGLScreenQuad& quad) {
-    ScopedViewport viewport(0, 0, kAtlasWidth, kAtlasHeight);
-    ffglex::ScopedFBOBinding target(state.nextAtlas().framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
-    ffglex::ScopedShaderBinding program(capturing.GetGLID());
-    ScopedTextures textures{{0, scene.target()->texture()},
-                            {1, state.currentAtlas().texture()},
-                            {2, state.next(0).texture()},
-                            {3, state.next(2).texture()}};
-    capturing.Set("fxTex", 0);
-    capturing.Set("prevAtlas", 1);
-    capturing.Set("s0Tex", 2);
-    capturing.Set("s2Tex", 3);
-    capturing.Set("aspect", aspect());
-    quad.Draw();
+    PassScope(capturing, state.nextAtlas())
+        .texture(0, "fxTex", scene.target()->texture())
+        .texture(1, "prevAtlas", state.currentAtlas().texture())
+        .texture(2, "s0Tex", state.next(0).texture())
+        .texture(3, "s2Tex", state.next(2).texture())
+        .set("aspect", aspect())
+        .draw(quad);
 }
 
 void Debris::bin(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
     const Material& material = materialAt(row);
-    ScopedViewport viewport(0, 0, bins.width(), bins.height());
-    ffglex::ScopedFBOBinding target(bins.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
-    ffglex::ScopedShaderBinding program(binning.GetGLID());
-    ScopedTextures textures{{0, state.current(0).texture()},
-                            {1, state.current(1).texture()},
-                            {2, state.current(2).texture()},
-                            {3, state.current(3).texture()}};
-    binning.Set("s0Tex", 0);
-    binning.Set("s1Tex", 1);
-    binning.Set("s2Tex", 2);
-    binning.Set("s3Tex", 3);
-    binning.Set("outputSize", static_cast<float>(frame.host.width), static_cast<float>(frame.host.height));
-    binning.Set("tileSize", static_cast<float>(kBinTile));
-    binning.Set("tileRows", static_cast<float>(bins.height() / 2));
-    binning.Set("aspect", aspect());
-    binning.Set("lastDt", frame.frameInterval);
+    PassScope pass(binning, bins);
+    pass.texture(0, "s0Tex", state.current(0).texture())
+        .texture(1, "s1Tex", state.current(1).texture())
+        .texture(2, "s2Tex", state.current(2).texture())
+        .texture(3, "s3Tex", state.current(3).texture())
+        .set("outputSize", static_cast<float>(frame.host.width), static_cast<float>(frame.host.height))
+        .set("tileSize", static_cast<float>(kBinTile))
+        .set("tileRows", static_cast<float>(bins.height() / 2))
+        .set("aspect", aspect())
+        .set("lastDt", frame.frameInterval);
     setMaterialUniforms(binning, material, frame.collide);
-    quad.Draw();
+    pass.draw(quad);
 }
 
 void Debris::draw(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
     const Material& material = materialAt(row);
-    frame.host.apply();
-    ScopedTextures textures{{0, scene.target()->texture()},
-                            {1, state.currentAtlas().texture()},
-                            {2, state.current(0).texture()},
-                            {3, state.current(1).texture()},
-                            {4, state.current(2).texture()},
-                            {5, state.current(3).texture()},
-                            {6, bins.texture()}};
     // Every pixel without its pieces first, then the tiles that have pieces over it.
     for (ffglex::FFGLShader* program : {&composing, &drawingOf(material.shape)}) {
-        ffglex::ScopedShaderBinding binding(program->GetGLID());
-        const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "binTex"};
-        for (int unit = 0; unit < 7; ++unit) program->Set(samplers[unit], unit);
-        program->Set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y));
-        program->Set("tileSize", static_cast<float>(kBinTile));
-        program->Set("tileRows", static_cast<float>(bins.height() / 2));
-        program->Set("lastDt", frame.frameInterval);
-        program->Set("aspect", aspect());
-        program->Set("ptime", clock.seconds());
+        PassScope pass(*program, frame.host);
+        pass.texture(0, "fxTex", scene.target()->texture())
+            .texture(1, "atlasTex", state.currentAtlas().texture())
+            .texture(2, "s0Tex", state.current(0).texture())
+            .texture(3, "s1Tex", state.current(1).texture())
+            .texture(4, "s2Tex", state.current(2).texture())
+            .texture(5, "s3Tex", state.current(3).texture())
+            .texture(6, "binTex", bins.texture())
+            .set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y))
+            .set("tileSize", static_cast<float>(kBinTile))
+            .set("tileRows", static_cast<float>(bins.height() / 2))
+            .set("lastDt", frame.frameInterval)
+            .set("aspect", aspect())
+            .set("ptime", clock.seconds());
         setMaterialUniforms(*program, material, frame.collide);
-        quad.Draw();
+        pass.draw(quad);
     }
 }
 

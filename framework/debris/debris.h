@@ -12,7 +12,7 @@
 #include "framework/debris/debris_clock.h"
 #include "framework/debris/debris_state.h"
 #include "framework/gpu/target_pool.h"
-#include "framework/pipeline/viewport.h"
+#include "framework/gpu/viewport.h"
 
 namespace fx {
 

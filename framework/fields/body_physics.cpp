@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "framework/fields/field_pass.h"
 #include "framework/gpu/framework_program.h"
+#include "framework/gpu/pass_scope.h"
 
 namespace fx {
 
@@ -30,43 +30,40 @@ bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {
     inertia.release();
     const int gridWidth = width + 2 * kSignalPadding;
     const int gridHeight = height + 2 * kSignalPadding;
-    if (!physPair.create(width, height, TargetFormat::RGBA16F) ||
-        !velocityPair.create(width, height, TargetFormat::RGBA16F) ||
+    if (!phys.create(width, height, TargetFormat::RGBA16F) ||
+        !velocity.create(width, height, TargetFormat::RGBA16F) ||
         !signal.create(gridWidth, gridHeight, TargetFormat::RGBA32F) ||
         !neighbours.create(gridWidth, gridHeight, TargetFormat::RGBA32F) ||
         !signalOutputs.create() || !signalOutputs.attach({signal, neighbours}) ||
         !physicsOutputs.create() ||
         (withInertiaField && !inertia.create(width, height, TargetFormat::RGBA16F)))
         return false;
-    physPair.clear(0, 0, 0, 0);
-    velocityPair.clear(0, 0, 0, 0);
     inertia.clear(0, 0, 0, 0);
-    warmUp.restart();
     return true;
 }
 
 void BodyPhysics::run(const RenderTarget& maskField, float dt, float inertiaStrength, ffglex::FFGLScreenQuad& quad) {
-    const float width = static_cast<float>(physPair.current().width());
-    const float height = static_cast<float>(physPair.current().height());
+    const float width = static_cast<float>(phys.current().width());
+    const float height = static_cast<float>(phys.current().height());
     const float padding = static_cast<float>(kSignalPadding);
     {
-        FieldPass pass(signalProgram, signalOutputs);
+        PassScope pass(signalProgram, signalOutputs);
         pass.texture(0, "fieldTex", maskField.texture())
-            .texture(1, "physVTex", velocityPair.current().texture())
-            .texture(2, "physTex", physPair.current().texture())
+            .texture(1, "physVTex", velocity.current().texture())
+            .texture(2, "physTex", phys.current().texture())
             .set("fieldTexel", 1.0f / width, 1.0f / height)
             .set("signalPadding", kSignalPadding)
             .draw(quad);
     }
     // Both pairs exist at one size, so this fails only if the driver refuses the pair: the
     // physics then holds still rather than draw elsewhere.
-    if (!physicsOutputs.attach({velocityPair.other(), physPair.other()}))
+    if (!physicsOutputs.attach({velocity.next(), phys.next()}))
         return;
     {
-        FieldPass pass(physicsProgram, physicsOutputs);
+        PassScope pass(physicsProgram, physicsOutputs);
         pass.texture(0, "fieldTex", maskField.texture())
-            .texture(1, "physTex", physPair.current().texture())
-            .texture(2, "physVTex", velocityPair.current().texture())
+            .texture(1, "physTex", phys.current().texture())
+            .texture(2, "physVTex", velocity.current().texture())
             .texture(3, "signalTex", signal.texture())
             .texture(4, "neighbourTex", neighbours.texture())
             .set("fieldTexel", 1.0f / width, 1.0f / height)
@@ -74,18 +71,17 @@ void BodyPhysics::run(const RenderTarget& maskField, float dt, float inertiaStre
                  padding / (width + 2.0f * padding), padding / (height + 2.0f * padding))
             .set("signalPadding", kSignalPadding)
             .set("dt", dt)
-            .set("warm", warmUp.uniform())
+            .set("warm", phys.warm())
             .set("inertia", inertiaStrength)
             .draw(quad);
     }
-    physPair.flip();
-    velocityPair.flip();
-    warmUp.step();
+    phys.advance();
+    velocity.advance();
 }
 
 void BodyPhysics::prefilterInertia(float aspectYX, ffglex::FFGLScreenQuad& quad) {
-    FieldPass pass(inertiaProgram, inertia);
-    pass.texture(0, "physTex", physPair.current().texture()).set("aspYX", aspectYX).draw(quad);
+    PassScope pass(inertiaProgram, inertia);
+    pass.texture(0, "physTex", phys.current().texture()).set("aspYX", aspectYX).draw(quad);
 }
 
 void BodyPhysics::release() {
@@ -96,8 +92,8 @@ void BodyPhysics::release() {
     neighbours.release();
     signalOutputs.release();
     physicsOutputs.release();
-    physPair.release();
-    velocityPair.release();
+    phys.release();
+    velocity.release();
     inertia.release();
 }
 

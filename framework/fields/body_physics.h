@@ -6,7 +6,7 @@
 
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
-#include "framework/fields/warm_up.h"
+#include "framework/fields/temporal_field.h"
 #include "framework/gpu/render_target.h"
 
 namespace fx {
@@ -29,7 +29,7 @@ public:
     bool buildPrograms();
     bool buildInertiaProgram();
 
-    // physField and physVTex pairs (cleared to 0, warm-up restarted), the signal pass's grids,
+    // physField and physVTex (cleared to 0, warm-up restarted), the signal pass's grids,
     // the framebuffers that draw both grids and both pairs and, with generic inertia,
     // inertiaField.
     bool makeTargets(int width, int height, bool withInertiaField);
@@ -39,8 +39,8 @@ public:
     // The displacement low-passed once at field resolution, for large outputs.
     void prefilterInertia(float aspectYX, ffglex::FFGLScreenQuad& quad);
 
-    const RenderTarget& field() { return physPair.current(); }
-    const RenderTarget& velocityField() { return velocityPair.current(); }
+    const RenderTarget& field() { return phys.current(); }
+    const RenderTarget& velocityField() { return velocity.current(); }
     const RenderTarget& inertiaField() const { return inertia; }
 
     void release();
@@ -53,11 +53,11 @@ private:
     RenderTarget signal;        // the signal's differences on the padded grid, in 32-bit floats
     RenderTarget neighbours;    // on that grid: the mask's small blur and the last body velocity
     MultiOutputFramebuffer signalOutputs;   // both grids, drawn at once
-    PingPongPair physPair;      // rg body velocity, ba spring displacement
-    PingPongPair velocityPair;  // physVTex: rg spring velocity, b/a last mask signal
-    MultiOutputFramebuffer physicsOutputs;  // the other members of both pairs, drawn at once
+    // Drawn at once and advanced together: phys's warm-up is both's.
+    TemporalField phys;      // rg body velocity, ba spring displacement
+    TemporalField velocity;  // physVTex: rg spring velocity, b/a last mask signal
+    MultiOutputFramebuffer physicsOutputs;  // the next targets of both, drawn at once
     RenderTarget inertia;
-    WarmUp warmUp;  // shared by both pairs, which flip together
 };
 
 }  // namespace fx

@@ -74,7 +74,7 @@ bool HelperFields::prepareSmoothedInput(int width, int height) {
 
 FrameInput HelperFields::runFullResolutionChain(const FFGLTextureStruct& hostInput, const FrameInput& input,
                                                 const FieldSettings& settings, const FrameGeometry& geometry,
-                                                ffglex::FFGLScreenQuad& quad) {
+                                                ffglex::FFGLScreenQuad& quad, FramePerformance& performance) {
     const bool smoothing = settings.person && settings.edgeSmooth > kEdgeSmoothOn;
     if (!smoothing && !settings.revealActive) {
         chainRan = false;
@@ -97,32 +97,42 @@ FrameInput HelperFields::runFullResolutionChain(const FFGLTextureStruct& hostInp
         return input;
     const bool historyReady = settings.revealActive && motionHistory.makeReady(width, height);
 
+    performance.startGroup(PassGroup::Stab);
     smoothedInput.run(input, smoothingFloor(settings), quad);
-    if (historyReady)
+    if (historyReady) {
+        performance.startGroup(PassGroup::Hist);
         motionHistory.run(smoothedInput, settings.motionSens, decayFactor(settings.motionDecay, interval.seconds()),
                           quad);
+    }
     return {smoothedInput.newest().texture(), 1.0f, 1.0f};
 }
 
-void HelperFields::runFieldPasses(const FrameInput& input, const FieldSettings& settings, double hostSeconds,
-                                  const FrameGeometry& geometry, const Viewport& host, ffglex::FFGLScreenQuad& quad) {
+FieldTextures HelperFields::run(const FFGLTextureStruct& hostInput, const FrameInput& input,
+                                const FieldSettings& settings, double hostSeconds, const FrameGeometry& geometry,
+                                const Viewport& host, ffglex::FFGLScreenQuad& quad, FramePerformance& performance) {
+    FieldTextures made;
+    made.input = runFullResolutionChain(hostInput, input, settings, geometry, quad, performance);
+
+    performance.startGroup(PassGroup::Fields);
     const float floor = settings.edgeSmooth > kEdgeSmoothOn ? smoothingFloor(settings) : 1.0f;
-    maskField.run(input, {settings.maskMode, settings.lumaKey, floor}, quad, motion(),
+    maskField.run(made.input, {settings.maskMode, settings.lumaKey, floor}, quad, motion(),
                   {settings.motionSens, decayFactor(settings.motionDecay, interval.seconds())});
-    const float dt = interval.measure(hostSeconds);
-    bodyPhysics.run(maskField.field(), dt, settings.inertia, quad);
-    if (geometry.largeOutput && settings.inertia > 0.0f && bodyPhysics.inertiaField().exists())
+    made.frameInterval = interval.measure(hostSeconds);
+    performance.startGroup(PassGroup::State);
+    bodyPhysics.run(maskField.field(), made.frameInterval, settings.inertia, quad);
+    if (geometry.largeOutput && settings.inertia > 0.0f && bodyPhysics.inertiaField().exists()) {
+        performance.startGroup(PassGroup::Pre);
         bodyPhysics.prefilterInertia(static_cast<float>(host.height) / static_cast<float>(std::max(1, host.width)),
                                      quad);
-}
+    }
 
-GLuint HelperFields::revealTexture() {
+    made.mask = &maskField.field();
+    made.motion = features.motionField ? &motionField.field() : nullptr;
+    made.physics = &bodyPhysics.field();
     const RenderTarget* history = motionHistory.field();
-    return history != nullptr ? history->texture() : 0;
-}
-
-GLuint HelperFields::inertiaTexture(const FrameGeometry& geometry) const {
-    return geometry.largeOutput ? bodyPhysics.inertiaField().texture() : 0;
+    made.reveal = history != nullptr ? history->texture() : 0;
+    made.inertia = geometry.largeOutput ? &bodyPhysics.inertiaField() : nullptr;
+    return made;
 }
 
 void HelperFields::release() {

@@ -11,8 +11,9 @@
 #include "framework/fields/motion_field.h"
 #include "framework/fields/motion_history.h"
 #include "framework/fields/smoothed_input.h"
+#include "framework/gpu/viewport.h"
+#include "framework/perf/frame_performance.h"
 #include "framework/pipeline/frame_geometry.h"
-#include "framework/pipeline/viewport.h"
 
 namespace fx {
 
@@ -33,6 +34,19 @@ struct FieldSettings {
     float inertia = 0.0f;
 };
 
+// The textures the field passes made this frame: what the passes after them read.
+struct FieldTextures {
+    FrameInput input;  // the smoothed input when the full-resolution chain ran, else the host's
+    const RenderTarget* mask = nullptr;
+    const RenderTarget* motion = nullptr;   // nullptr: the effect has no motion field
+    const RenderTarget* physics = nullptr;
+    GLuint reveal = 0;                      // the motion history; 0 while there is none
+    const RenderTarget* inertia = nullptr;  // the pre-filtered inertia, for large outputs only
+    float frameInterval = 0.0f;             // this frame's, in seconds
+
+    GLuint motionTexture() const { return motion != nullptr ? motion->texture() : 0; }
+};
+
 class HelperFields {
 public:
     // Which optional fields the effect has; set once, before GL initialisation.
@@ -48,28 +62,25 @@ public:
     int width() const { return fieldWidth; }
     int height() const { return fieldHeight; }
 
-    // Edge smoothing and, with the reveal on, the motion history, when either is wanted.
-    // Returns what later passes read as the input: the smoothed input when the chain ran.
-    FrameInput runFullResolutionChain(const FFGLTextureStruct& hostInput, const FrameInput& input,
-                                      const FieldSettings& settings, const FrameGeometry& geometry,
-                                      ffglex::FFGLScreenQuad& quad);
-    // Mask and motion field, blurs and smoothing; frame interval and physics; the inertia
-    // pre-filter for large outputs.
-    void runFieldPasses(const FrameInput& input, const FieldSettings& settings, double hostSeconds,
-                        const FrameGeometry& geometry, const Viewport& host, ffglex::FFGLScreenQuad& quad);
+    // Every field pass of the frame, each timed in its pass group: the full-resolution chain
+    // (edge smoothing and, with the reveal on, the motion history) when either is wanted; the
+    // mask and motion field; the frame interval and the physics; the inertia pre-filter for
+    // large outputs. `input` is the host's input as the passes read it.
+    FieldTextures run(const FFGLTextureStruct& hostInput, const FrameInput& input, const FieldSettings& settings,
+                      double hostSeconds, const FrameGeometry& geometry, const Viewport& host,
+                      ffglex::FFGLScreenQuad& quad, FramePerformance& performance);
 
     MaskField& mask() { return maskField; }
     MotionField* motion() { return features.motionField ? &motionField : nullptr; }
     BodyPhysics& physics() { return bodyPhysics; }
-    // This frame's interval once the field passes ran (the time-based passes after them use it).
-    float frameInterval() const { return interval.seconds(); }
-    // What the main pass binds for the reveal and the pre-filtered inertia; 0 for none.
-    GLuint revealTexture();
-    GLuint inertiaTexture(const FrameGeometry& geometry) const;
 
     void release();
 
 private:
+    // Returns what later passes read as the input.
+    FrameInput runFullResolutionChain(const FFGLTextureStruct& hostInput, const FrameInput& input,
+                                      const FieldSettings& settings, const FrameGeometry& geometry,
+                                      ffglex::FFGLScreenQuad& quad, FramePerformance& performance);
     bool makeTargets(int width, int height);
     // The smoothed input's size: the input's picture, limited to the working size when the
     // frame is scaled and to what the driver can make.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/gpu/framework_program.h"
+#include "framework/gpu/pass_scope.h"
 
 namespace fx {
 
@@ -29,12 +30,8 @@ bool MaskField::makeTargets(int width, int height) {
     if (!inputOutputs.create() || !rowBlurOutputs.create() || !unblurred.create(width, height, TargetFormat::RGBA16F) ||
         !coverage.create(width, height, TargetFormat::R32UI) || !smallBlur.create(width, height, TargetFormat::R32UI) ||
         !wideBlur.create(width, height, TargetFormat::R32UI) || !rowBlurOutputs.attach({smallBlur, wideBlur}) ||
-        !fieldPair.create(width, height, TargetFormat::RGBA16F))
+        !temporal.create(width, height, TargetFormat::RGBA16F))
         return false;
-    // The smoothing pass never reads the pair during the warm-up, but the main pass samples the
-    // current member every frame: it starts empty, not undefined.
-    fieldPair.clear(0, 0, 0, 0);
-    warmUp.restart();
     return true;
 }
 
@@ -45,7 +42,7 @@ void MaskField::runInputPass(const FrameInput& input, const MaskSettings& settin
     const bool withMotion = motion != nullptr && inputOutputs.attach({unblurred, motion->next(), coverage});
     if (!withMotion && !inputOutputs.attach({unblurred, coverage}))
         return;
-    FieldPass pass(withMotion ? maskMotionProgram : maskProgram, inputOutputs);
+    PassScope pass(withMotion ? maskMotionProgram : maskProgram, inputOutputs);
     pass.texture(0, "inputTexture", input.texture)
         .set("maxUV", input.maxU, input.maxV)
         .set("fieldTexel", 1.0f / static_cast<float>(unblurred.width()), 1.0f / static_cast<float>(unblurred.height()))
@@ -62,21 +59,20 @@ void MaskField::run(const FrameInput& input, const MaskSettings& settings, ffgle
                     MotionField* motion, const MotionSettings& motionSettings) {
     runInputPass(input, settings, motion, motionSettings, quad);
     {
-        FieldPass pass(blurProgram, rowBlurOutputs);
+        PassScope pass(blurProgram, rowBlurOutputs);
         pass.texture(0, "src", coverage.texture()).draw(quad);
     }
     {
-        FieldPass pass(fieldSmoothingProgram, fieldPair.other());
+        PassScope pass(fieldSmoothingProgram, temporal.next());
         pass.texture(0, "src", smallBlur.texture())
             .texture(1, "wideSrc", wideBlur.texture())
             .texture(2, "maskTex", unblurred.texture())
-            .texture(3, "prevTex", fieldPair.current().texture())
+            .texture(3, "prevTex", temporal.current().texture())
             .set("amin", settings.floor)
-            .set("warm", warmUp.uniform())
+            .set("warm", temporal.warm())
             .draw(quad);
     }
-    fieldPair.flip();
-    warmUp.step();
+    temporal.advance();
 }
 
 void MaskField::release() {
@@ -94,7 +90,7 @@ void MaskField::releaseTargets() {
     coverage.release();
     smallBlur.release();
     wideBlur.release();
-    fieldPair.release();
+    temporal.release();
 }
 
 }  // namespace fx

@@ -4,9 +4,9 @@
 
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
-#include "framework/fields/field_pass.h"
 #include "framework/fields/motion_field.h"
-#include "framework/fields/warm_up.h"
+#include "framework/fields/temporal_field.h"
+#include "framework/gpu/frame_input.h"
 #include "framework/gpu/render_target.h"
 
 namespace fx {
@@ -28,7 +28,7 @@ public:
     bool buildMaskPrograms(bool withMotion);
     bool buildSmoothingProgram();  // the blur down the columns with the easing
 
-    // (Re)makes the scratch targets and the field pair and restarts the warm-up.
+    // (Re)makes the scratch targets and the field.
     bool makeTargets(int width, int height);
     bool targetsExist() const { return unblurred.exists() && smallBlur.exists(); }
 
@@ -38,7 +38,7 @@ public:
     void run(const FrameInput& input, const MaskSettings& settings, ffglex::FFGLScreenQuad& quad,
              MotionField* motion = nullptr, const MotionSettings& motionSettings = {});
 
-    const RenderTarget& field() { return fieldPair.current(); }
+    const RenderTarget& field() { return temporal.current(); }
 
     void release();
 
@@ -60,8 +60,7 @@ private:
     RenderTarget wideBlur;
     MultiOutputFramebuffer inputOutputs;    // unblurred, the motion field's next target if any, coverage
     MultiOutputFramebuffer rowBlurOutputs;  // the small and the wide blur
-    PingPongPair fieldPair;
-    WarmUp warmUp;
+    TemporalField temporal;
 };
 
 }  // namespace fx

@@ -2,9 +2,8 @@
 // The mask field's input pass draws it, reading the input once for both fields.
 #pragma once
 
-#include "framework/fields/field_pass.h"
-#include "framework/fields/warm_up.h"
-#include "framework/gpu/render_target.h"
+#include "framework/fields/temporal_field.h"
+#include "framework/gpu/pass_scope.h"
 
 namespace fx {
 
@@ -15,20 +14,19 @@ struct MotionSettings {
 
 class MotionField {
 public:
-    bool makeTargets(int width, int height);  // cleared to 0, warm-up restarted
+    bool makeTargets(int width, int height) { return temporal.create(width, height, TargetFormat::RGBA16F); }
 
     // The target the input pass draws this frame, and what its program reads of the motion field.
-    const RenderTarget& next() { return fieldPair.other(); }
-    void bind(FieldPass& pass, const MotionSettings& settings);
+    const RenderTarget& next() { return temporal.next(); }
+    void bind(PassScope& pass, const MotionSettings& settings);
     // After the input pass: the target drawn becomes the field.
-    void advance();
+    void advance() { temporal.advance(); }
 
-    const RenderTarget& field() { return fieldPair.current(); }
-    void release() { fieldPair.release(); }
+    const RenderTarget& field() { return temporal.current(); }
+    void release() { temporal.release(); }
 
 private:
-    PingPongPair fieldPair;
-    WarmUp warmUp;
+    TemporalField temporal;
 };
 
 }  // namespace fx

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/fields/field_pass.h"
 #include "framework/gpu/framework_program.h"
+#include "framework/gpu/pass_scope.h"
 
 namespace fx {
 
@@ -17,37 +17,29 @@ bool MotionHistory::buildProgram() { return buildFrameworkProgram(program, shade
 bool MotionHistory::makeReady(int width, int height) {
     if (!program.IsReady())
         return false;
-    if (pair.exists())
-        return true;
-    warm.restart();
-    if (!pair.create(width, height, TargetFormat::RGBA8))
-        return false;
     // The main pass reads the history as soon as it exists, and the trail of the first frames
     // carries what it held: it starts with nothing moved.
-    pair.clear(0, 0, 0, 0);
-    return true;
+    return temporal.exists() || temporal.create(width, height, TargetFormat::RGBA8);
 }
 
 void MotionHistory::run(SmoothedInput& input, float motionSens, float decay, ffglex::FFGLScreenQuad& quad) {
-    const RenderTarget& target = pair.other();
-    const bool bothWarm = warm.done() && input.warmUp().done();
+    const bool bothWarm = temporal.warmedUp() && input.warmedUp();
     {
-        FieldPass pass(program, target);
+        PassScope pass(program, temporal.next());
         pass.texture(0, "curTex", input.newest().texture())
             .texture(1, "prevTex", input.previous().texture())
-            .texture(2, "histTex", pair.current().texture())
+            .texture(2, "histTex", temporal.current().texture())
             .set("thr", 0.14f - 0.11f * motionSens)
             .set("decay", decay)
             .set("warm", bothWarm ? 1.0f : 0.0f)
             .draw(quad);
     }
-    pair.flip();
-    warm.step();
+    temporal.advance();
 }
 
 void MotionHistory::release() {
     program.FreeGLResources();
-    pair.release();
+    temporal.release();
 }
 
 }  // namespace fx

@@ -5,8 +5,7 @@
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
 #include "framework/fields/smoothed_input.h"
-#include "framework/fields/warm_up.h"
-#include "framework/gpu/render_target.h"
+#include "framework/fields/temporal_field.h"
 
 namespace fx {
 
@@ -19,20 +18,19 @@ public:
     bool buildProgram();
     // Makes missing targets (RGBA8) at width x height. True when the pass can run.
     bool makeReady(int width, int height);
-    void releaseTargets() { pair.release(); }
-    void restartWarmUp() { warm.restart(); }
+    void releaseTargets() { temporal.release(); }
+    void restartWarmUp() { temporal.restartWarmUp(); }
 
     void run(SmoothedInput& input, float motionSens, float decay, ffglex::FFGLScreenQuad& quad);
 
     // The current history, or nullptr while there is none.
-    const RenderTarget* field() { return pair.exists() ? &pair.current() : nullptr; }
+    const RenderTarget* field() { return temporal.exists() ? &temporal.current() : nullptr; }
 
     void release();
 
 private:
     ffglex::FFGLShader program;
-    PingPongPair pair;
-    WarmUp warm;
+    TemporalField temporal;
 };
 
 }  // namespace fx

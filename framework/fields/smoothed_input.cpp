@@ -1,7 +1,7 @@
 #include "framework/fields/smoothed_input.h"
 
-#include "framework/fields/field_pass.h"
 #include "framework/gpu/framework_program.h"
+#include "framework/gpu/pass_scope.h"
 
 namespace fx {
 
@@ -10,31 +10,27 @@ bool SmoothedInput::buildProgram() {
 }
 
 SmoothedInput::Targets SmoothedInput::prepare(int width, int height) {
-    if (pair.hasSize(width, height))
+    if (temporal.hasSize(width, height))
         return Targets::Kept;
-    if (!pair.create(width, height, TargetFormat::RGBA8))
-        return Targets::Failed;
-    warm.restart();
-    return Targets::Remade;
+    return temporal.create(width, height, TargetFormat::RGBA8) ? Targets::Remade : Targets::Failed;
 }
 
 void SmoothedInput::run(const FrameInput& hostInput, float floor, ffglex::FFGLScreenQuad& quad) {
     {
-        FieldPass pass(program, pair.other());
+        PassScope pass(program, temporal.next());
         pass.texture(0, "inputTexture", hostInput.texture)
             .set("maxUV", hostInput.maxU, hostInput.maxV)
-            .texture(1, "prevTex", pair.current().texture())
+            .texture(1, "prevTex", temporal.current().texture())
             .set("amin", floor)
-            .set("warm", warm.uniform())
+            .set("warm", temporal.warm())
             .draw(quad);
     }
-    pair.flip();
-    warm.step();
+    temporal.advance();
 }
 
 void SmoothedInput::release() {
     program.FreeGLResources();
-    pair.release();
+    temporal.release();
 }
 
 }  // namespace fx

@@ -5,9 +5,8 @@
 
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
-#include "framework/fields/field_pass.h"
-#include "framework/fields/warm_up.h"
-#include "framework/gpu/render_target.h"
+#include "framework/fields/temporal_field.h"
+#include "framework/gpu/frame_input.h"
 
 namespace fx {
 
@@ -23,17 +22,16 @@ public:
     // Eases the host's picture into the other target and makes it the newest.
     void run(const FrameInput& hostInput, float floor, ffglex::FFGLScreenQuad& quad);
 
-    const RenderTarget& newest() { return pair.current(); }
-    const RenderTarget& previous() { return pair.other(); }
-    const WarmUp& warmUp() const { return warm; }
-    void restartWarmUp() { warm.restart(); }
+    const RenderTarget& newest() { return temporal.current(); }
+    const RenderTarget& previous() { return temporal.next(); }
+    bool warmedUp() const { return temporal.warmedUp(); }
+    void restartWarmUp() { temporal.restartWarmUp(); }
 
     void release();
 
 private:
     ffglex::FFGLShader program;
-    PingPongPair pair;
-    WarmUp warm;
+    TemporalField temporal;
 };
 
 }  // namespace fx

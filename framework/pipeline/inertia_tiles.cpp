@@ -1,7 +1,7 @@
 #include "framework/pipeline/inertia_tiles.h"
 
 #include "ffgl/ex/scoped_bindings.h"
-#include "framework/fields/field_pass.h"
+#include "framework/gpu/pass_scope.h"
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/scoped_textures.h"
 #include "framework/gpu/scoped_viewport.h"
@@ -61,12 +61,12 @@ bool InertiaTiles::mark(const RenderTarget& field, bool displacementInRG, int ta
         return false;
 
     const ScopedViewport viewport(0, 0, marks.width(), marks.height());
-    FieldPass(blockProgram, blocks)
+    PassScope(blockProgram, blocks)
         .texture(0, "displacementTex", field.texture())
         .set("displacementInRG", displacementInRG ? 1 : 0)
         .set("blockTexels", kBlockTexels)
         .draw(quad);
-    FieldPass(markProgram, marks)
+    PassScope(markProgram, marks)
         .texture(0, "blockTex", blocks.texture())
         .set("blockTexels", kBlockTexels)
         .set("fieldSize", static_cast<float>(field.width()), static_cast<float>(field.height()))

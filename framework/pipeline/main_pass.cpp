@@ -31,8 +31,8 @@ MainPassScope::MainPassScope(const MainPassInputs& inputs)
     if (in.destination != nullptr) {
         in.destination->clear(0, 0, 0, 0);
         destination.emplace(in.destination->framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
-        glViewport(0, 0, in.destination->width(), in.destination->height());
     }
+    in.area().apply();
     bindOnUnit(kInputUnit, in.input.texture);
     bindOnUnit(kMaskUnit, in.maskField);
     for (const OptionalField& field : optional) {

@@ -5,9 +5,9 @@
 
 #include "ffgl/ex/scoped_bindings.h"
 #include "ffgl/ex/shader.h"
-#include "framework/fields/field_pass.h"
+#include "framework/gpu/frame_input.h"
 #include "framework/gpu/render_target.h"
-#include "framework/pipeline/viewport.h"
+#include "framework/gpu/viewport.h"
 
 namespace fx {
 

@@ -1,7 +1,7 @@
 #include "framework/pipeline/scaled_output.h"
 
-#include "ffgl/ex/scoped_bindings.h"
 #include "framework/gpu/framework_program.h"
+#include "framework/gpu/pass_scope.h"
 
 namespace fx {
 
@@ -16,12 +16,7 @@ RenderTarget* ScaledOutput::prepare(int workingWidth, int workingHeight) {
 }
 
 void ScaledOutput::blit(const Viewport& host, ffglex::FFGLScreenQuad& quad) {
-    host.apply();
-    ffglex::ScopedShaderBinding program(blitProgram.GetGLID());
-    ffglex::ScopedSamplerActivation unit(0);
-    ffglex::Scoped2DTextureBinding texture(target.target()->texture());
-    blitProgram.Set("src", 0);
-    quad.Draw();
+    PassScope(blitProgram, host).texture(0, "src", target.target()->texture()).draw(quad);
 }
 
 void ScaledOutput::release() {

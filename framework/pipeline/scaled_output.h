@@ -7,7 +7,7 @@
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
 #include "framework/gpu/target_pool.h"
-#include "framework/pipeline/viewport.h"
+#include "framework/gpu/viewport.h"
 
 namespace fx {
 

@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/fields/field_pass.h"
 #include "framework/fields/mask_field.h"
+#include "framework/gpu/frame_input.h"
+#include "framework/gpu/pass_scope.h"
 #include "gpu_gl_fixture.h"
 #include "player/host_gl.h"
 #include "reference/field_model.h"

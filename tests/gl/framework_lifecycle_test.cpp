@@ -129,9 +129,12 @@ TEST_F(FrameworkLifecycleTest, FieldsWithoutMotionOrGenericInertiaMakeNeither) {
 class FieldFrames {
 public:
     explicit FieldFrames(HelperFields& fields) : fields(fields) { EXPECT_TRUE(quad.Initialise()); }
-    ~FieldFrames() { quad.Release(); }
+    ~FieldFrames() {
+        quad.Release();
+        performance.release();
+    }
 
-    void run(float grey, const FrameGeometry& geometry) {
+    FieldTextures run(float grey, const FrameGeometry& geometry) {
         player::Image picture(8, 8);
         for (size_t i = 0; i < picture.rgba.size(); ++i)
             picture.rgba[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(grey * 255.0f);
@@ -141,13 +144,14 @@ public:
         settings.edgeSmooth = 0.8f;
         settings.inertia = 1.0f;
         const Viewport host{0, 0, geometry.workingWidth, geometry.workingHeight};
-        fields.runFieldPasses({input->description().Handle, 1.0f, 1.0f}, settings, time += 1.0 / 60.0, geometry,
-                              host, quad);
+        return fields.run(input->description(), {input->description().Handle, 1.0f, 1.0f}, settings,
+                          time += 1.0 / 60.0, geometry, host, quad, performance);
     }
 
 private:
     HelperFields& fields;
     ffglex::FFGLScreenQuad quad;
+    FramePerformance performance;
     double time = 0.0;
 };
 
@@ -182,13 +186,11 @@ TEST_F(FrameworkLifecycleTest, InertiaPrefilterRunsForLargeOutputsOnly) {
     ASSERT_TRUE(fields.ensureTargets(480, 270));
     FieldFrames frames(fields);
     const FrameGeometry half = frameGeometry(3840, 2160, RenderScale50, true);
-    frames.run(0.5f, half);
-    EXPECT_EQ(fields.inertiaTexture(half), 0u);
+    EXPECT_EQ(frames.run(0.5f, half).inertia, nullptr);
     gputest::expectPixel(fields.physics().inertiaField(), 10, 10, {0, 0, 0, 0}, 0.0f);
 
     const FrameGeometry full = frameGeometry(3840, 2160, RenderScaleFull, true);
-    frames.run(0.5f, full);
-    EXPECT_EQ(fields.inertiaTexture(full), fields.physics().inertiaField().texture());
+    EXPECT_EQ(frames.run(0.5f, full).inertia, &fields.physics().inertiaField());
     gputest::expectPixel(fields.physics().inertiaField(), 10, 10, {0, 0, 0, 1}, 0.0f);
     fields.release();
 }

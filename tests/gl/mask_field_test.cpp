@@ -186,8 +186,8 @@ uniform usampler2D stored;
 out vec4 value;
 void main() { value = vec4( fromBits( stored, ivec2( gl_FragCoord.xy ) ) ); }
 )"}));
-    FieldPass(store, stored).texture(0, "values", source.name()).draw(quad);
-    FieldPass(read, readBackTarget).texture(0, "stored", stored.texture()).draw(quad);
+    PassScope(store, stored).texture(0, "values", source.name()).draw(quad);
+    PassScope(read, readBackTarget).texture(0, "stored", stored.texture()).draw(quad);
 
     const Image result = readBack(readBackTarget);
     for (int i = 0; i < width; ++i)

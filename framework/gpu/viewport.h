@@ -1,4 +1,4 @@
-// A GL viewport rectangle: the host's, read at frame start and put back after the field passes.
+// A GL viewport rectangle, such as the host's.
 #pragma once
 
 #include "ffgl/ex/gl.h"
