@@ -109,20 +109,12 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     const fx::FieldTextures made = fields.run(*hostInput, frameInputOf(*hostInput), frame.fields, GetHostTime(),
                                               geometry, host, GetQuad(), performance);
     afterFieldPasses();
-    // Debris, or the render scale's blit, writes the host's framebuffer from the main pass's picture.
-    fx::RenderTarget* sceneTarget = prepareDebris(geometry, host);
-    fx::RenderTarget* scaledTarget = sceneTarget == nullptr && geometry.scaled()
-                                         ? scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight)
-                                         : nullptr;
+    fx::FinalStage* finalStage = prepareFinalStage(made, geometry, host);
     performance.startGroup(fx::PassGroup::Main);
-    drawMainPass(made, host, sceneTarget != nullptr ? sceneTarget : scaledTarget);
-    if (scaledTarget != nullptr) {
-        performance.startGroup(fx::PassGroup::Blit);
-        scaledOutput.blit(host, GetQuad());
-    }
-    if (sceneTarget != nullptr) {
-        performance.startGroup(fx::PassGroup::Debris);
-        runDebris(made, host);
+    drawMainPass(made, host, finalStage != nullptr ? finalStage->target() : nullptr);
+    if (finalStage != nullptr) {
+        performance.startGroup(finalStage == &debris ? fx::PassGroup::Debris : fx::PassGroup::Blit);
+        finalStage->present(GetQuad());
     }
     performance.endFrame(host.width, host.height, geometry.scale);
     return FF_SUCCESS;
@@ -145,12 +137,14 @@ void FXBase::drawMainPass(const fx::FieldTextures& made, const fx::Viewport& hos
     in.motionReveal = motionRevealEnabled;
 
     const std::optional<fx::TiledPrograms> tiled = prepareInertiaTiles(made, in);
-    fx::MainPassScope scope(in);
+    if (destination != nullptr)
+        destination->clear(0, 0, 0, 0);
     if (!tiled) {
         SendFrameUniforms(*frameProgram);
-        scope.use(*frameProgram);
+        fx::PassScope pass(*frameProgram, destination, host);
+        fx::bindMainPassInputs(pass, in);
         beforeMainDraw();
-        GetQuad().Draw();
+        pass.draw(GetQuad());
         afterMainDraw();
         return;
     }
@@ -158,9 +152,10 @@ void FXBase::drawMainPass(const fx::FieldTextures& made, const fx::Viewport& hos
     for (const bool moving : {false, true}) {
         ffglex::FFGLShader& program = moving ? *tiled->moving : *tiled->still;
         SendFrameUniforms(program);
-        scope.use(program);
+        fx::PassScope pass(program, destination, host);
+        fx::bindMainPassInputs(pass, in);
         beforeMainDraw();
-        inertiaTiles.draw(program, moving);
+        inertiaTiles.draw(pass, moving);
         afterMainDraw();
     }
 }
@@ -184,13 +179,17 @@ std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::FieldText
     return marked ? programs : std::nullopt;
 }
 
-fx::RenderTarget* FXBase::prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host) {
-    if (!frame.debrisOn())
-        return nullptr;
-    return debris.prepare(geometry.workingWidth, geometry.workingHeight, host.width, host.height, frame.materialRow);
+fx::FinalStage* FXBase::prepareFinalStage(const fx::FieldTextures& made, const fx::FrameGeometry& geometry,
+                                          const fx::Viewport& host) {
+    if (frame.debrisOn() &&
+        debris.prepare(geometry.workingWidth, geometry.workingHeight, debrisFrame(made, host), frame.materialRow))
+        return &debris;
+    if (geometry.scaled() && scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight, host))
+        return &scaledOutput;
+    return nullptr;
 }
 
-void FXBase::runDebris(const fx::FieldTextures& made, const fx::Viewport& host) {
+fx::DebrisFrame FXBase::debrisFrame(const fx::FieldTextures& made, const fx::Viewport& host) const {
     fx::DebrisFrame pieces;
     pieces.frameInterval = made.frameInterval;
     pieces.amount = frame.debris;
@@ -201,7 +200,7 @@ void FXBase::runDebris(const fx::FieldTextures& made, const fx::Viewport& host) 
     pieces.motionField = made.motionTexture();
     pieces.physField = made.physics->texture();
     pieces.host = host;
-    debris.run(pieces, GetQuad());
+    return pieces;
 }
 
 void FXBase::Clean() {

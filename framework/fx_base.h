@@ -65,9 +65,11 @@ private:
     // pass draws the full-screen quad (the generic inertia does not act, or the tile programs or
     // marks are not to be had).
     std::optional<fx::TiledPrograms> prepareInertiaTiles(const fx::FieldTextures& made, const fx::MainPassInputs& in);
-    // The scene target when debris is on and can run this frame, else nullptr.
-    fx::RenderTarget* prepareDebris(const fx::FrameGeometry& geometry, const fx::Viewport& host);
-    void runDebris(const fx::FieldTextures& made, const fx::Viewport& host);
+    // Debris when it is on and can run this frame, else the render scale's stretch when the
+    // frame is scaled and can be; nullptr when the main pass draws into the host's framebuffer.
+    fx::FinalStage* prepareFinalStage(const fx::FieldTextures& made, const fx::FrameGeometry& geometry,
+                                      const fx::Viewport& host);
+    fx::DebrisFrame debrisFrame(const fx::FieldTextures& made, const fx::Viewport& host) const;
 
     int autoMaterialRow = 0;
     bool motionRevealEnabled = false;

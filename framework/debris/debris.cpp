@@ -69,11 +69,13 @@ void Debris::releasePrograms() {
     capturing.FreeGLResources();
 }
 
-RenderTarget* Debris::prepare(int workingWidth, int workingHeight, int outputWidth, int outputHeight,
-                              int materialRow) {
+RenderTarget* Debris::prepare(int workingWidth, int workingHeight, const DebrisFrame& frame, int materialRow) {
+    const int outputWidth = frame.host.width;
+    const int outputHeight = frame.host.height;
     if (workingWidth <= 0 || workingHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
         return nullptr;
     row = materialRow;
+    this->frame = frame;
     if (!ensurePrograms() || !TargetPool::shared().acquire(scene, workingWidth, workingHeight))
         return nullptr;
     // Reach bits below, shadow bits above.
@@ -93,16 +95,16 @@ float Debris::aspect() const {
     return savedHeight > 0 ? static_cast<float>(savedWidth) / static_cast<float>(savedHeight) : 1.7778f;
 }
 
-void Debris::run(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
+void Debris::present(ffglex::FFGLScreenQuad& quad) {
     const float seed = clock.advance(frame.frameInterval);
-    simulate(frame, seed, quad);
+    simulate(seed, quad);
     capture(quad);
     state.flip();
-    bin(frame, quad);
-    draw(frame, quad);
+    bin(quad);
+    draw(quad);
 }
 
-void Debris::simulate(const DebrisFrame& frame, float seed, ffglex::FFGLScreenQuad& quad) {
+void Debris::simulate(float seed, ffglex::FFGLScreenQuad& quad) {
     const Material& material = materialAt(row);
     const bool useMotion = frame.motionField != 0;
     // One draw per state texture, each of the pieces' size.
@@ -139,7 +141,7 @@ void Debris::capture(ffglex::FFGLScreenQuad& quad) {
         .draw(quad);
 }
 
-void Debris::bin(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
+void Debris::bin(ffglex::FFGLScreenQuad& quad) {
     const Material& material = materialAt(row);
     PassScope pass(binning, bins);
     pass.texture(0, "s0Tex", state.current(0).texture())
@@ -155,7 +157,7 @@ void Debris::bin(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
     pass.draw(quad);
 }
 
-void Debris::draw(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad) {
+void Debris::draw(ffglex::FFGLScreenQuad& quad) {
     const Material& material = materialAt(row);
     // Every pixel without its pieces first, then the tiles that have pieces over it.
     for (ffglex::FFGLShader* program : {&composing, &drawingOf(material.shape)}) {

@@ -11,6 +11,7 @@
 #include "ffgl/ex/shader.h"
 #include "framework/debris/debris_clock.h"
 #include "framework/debris/debris_state.h"
+#include "framework/gpu/final_stage.h"
 #include "framework/gpu/target_pool.h"
 #include "framework/gpu/viewport.h"
 
@@ -42,24 +43,25 @@ struct DebrisFrame {
     GLuint maskField = 0;
     GLuint motionField = 0;  // 0 when the effect has no motion field
     GLuint physField = 0;
-    Viewport host;
+    Viewport host;  // where the pieces are drawn
 };
 
 // Output pixels per side of a binning tile.
 inline constexpr int kBinTile = 16;
 
-class Debris {
+class Debris : public FinalStage {
 public:
     Debris() : Debris(DebrisPrograms::standard()) {}
     explicit Debris(DebrisPrograms texts) : texts(std::move(texts)) {}
 
-    // Makes what the working size, the output and the material row need; the scene target to
-    // draw the main pass into, or nullptr when this frame goes without debris.
-    RenderTarget* prepare(int workingWidth, int workingHeight, int outputWidth, int outputHeight, int materialRow);
+    // Makes what the working size, the frame's output and the material row need; the scene
+    // target to draw the main pass into, or nullptr when this frame goes without debris.
+    RenderTarget* prepare(int workingWidth, int workingHeight, const DebrisFrame& frame, int materialRow);
+    RenderTarget* target() override { return scene.target(); }
 
     // After the main pass has drawn into the scene target: simulation, capture, binning and
-    // the drawing into the host's framebuffer, with the host viewport.
-    void run(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad);
+    // the drawing into the host's framebuffer, over the frame's host viewport.
+    void present(ffglex::FFGLScreenQuad& quad) override;
 
     void release();
 
@@ -77,10 +79,10 @@ private:
     int drawings() const;
     ffglex::FFGLShader& drawingOf(int shape);
     void releasePrograms();
-    void simulate(const DebrisFrame& frame, float seed, ffglex::FFGLScreenQuad& quad);
+    void simulate(float seed, ffglex::FFGLScreenQuad& quad);
     void capture(ffglex::FFGLScreenQuad& quad);
-    void bin(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad);
-    void draw(const DebrisFrame& frame, ffglex::FFGLScreenQuad& quad);
+    void bin(ffglex::FFGLScreenQuad& quad);
+    void draw(ffglex::FFGLScreenQuad& quad);
     float aspect() const;
 
     DebrisPrograms texts;
@@ -90,6 +92,7 @@ private:
     ffglex::FFGLShader binning;
     ffglex::FFGLShader capturing;
     int row = 0;  // the material row prepared for
+    DebrisFrame frame;  // the frame prepared for
     bool buildFailed = false;  // sticky until the next GL initialisation
 
     DebrisState state;

@@ -19,6 +19,17 @@ PassScope::PassScope(ffglex::FFGLShader& program, const Viewport& area) : progra
     glUseProgram(program.GetGLID());
 }
 
+PassScope::PassScope(ffglex::FFGLShader& program, const RenderTarget* target, const Viewport& host)
+    : program(program) {
+    if (target != nullptr) {
+        framebuffer.emplace(target->framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
+        glViewport(0, 0, target->width(), target->height());
+    } else {
+        host.apply();
+    }
+    glUseProgram(program.GetGLID());
+}
+
 PassScope& PassScope::texture(GLuint unit, const char* sampler, GLuint name) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, name);

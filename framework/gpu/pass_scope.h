@@ -23,6 +23,8 @@ public:
     PassScope(ffglex::FFGLShader& program, const MultiOutputFramebuffer& targets);
     // Into the framebuffer bound on entry (the host's), over `area`.
     PassScope(ffglex::FFGLShader& program, const Viewport& area);
+    // Into the target, or the host's framebuffer over `host` when there is none.
+    PassScope(ffglex::FFGLShader& program, const RenderTarget* target, const Viewport& host);
     ~PassScope();
     PassScope(const PassScope&) = delete;
     PassScope& operator=(const PassScope&) = delete;

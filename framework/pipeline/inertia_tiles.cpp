@@ -1,9 +1,8 @@
 #include "framework/pipeline/inertia_tiles.h"
 
 #include "ffgl/ex/scoped_bindings.h"
-#include "framework/gpu/pass_scope.h"
 #include "framework/gpu/framework_program.h"
-#include "framework/gpu/scoped_textures.h"
+#include "framework/gpu/pass_scope.h"
 #include "framework/gpu/scoped_viewport.h"
 
 namespace fx {
@@ -60,6 +59,7 @@ bool InertiaTiles::mark(const RenderTarget& field, bool displacementInRG, int ta
     if (emptyVertexArray == 0)
         return false;
 
+    // Marking leaves the viewport as it found it.
     const ScopedViewport viewport(0, 0, marks.width(), marks.height());
     PassScope(blockProgram, blocks)
         .texture(0, "displacementTex", field.texture())
@@ -78,11 +78,10 @@ bool InertiaTiles::mark(const RenderTarget& field, bool displacementInRG, int ta
     return true;
 }
 
-void InertiaTiles::draw(ffglex::FFGLShader& program, bool moving) {
-    const ScopedTextures texture{{kUnit, marks.texture()}};
-    program.Set("inertiaTileTex", static_cast<int>(kUnit));
-    program.Set("tilePixels", static_cast<float>(kTilePixels));
-    program.Set("movingTiles", moving ? 1.0f : 0.0f);
+void InertiaTiles::draw(PassScope& pass, bool moving) {
+    pass.texture(kUnit, "inertiaTileTex", marks.texture())
+        .set("tilePixels", static_cast<float>(kTilePixels))
+        .set("movingTiles", moving ? 1.0f : 0.0f);
     const ffglex::ScopedVAOBinding vertexArray(emptyVertexArray);
     const bool pointSizeWasProgrammed = glIsEnabled(GL_PROGRAM_POINT_SIZE) == GL_TRUE;
     glEnable(GL_PROGRAM_POINT_SIZE);

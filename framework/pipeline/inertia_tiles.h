@@ -8,6 +8,7 @@
 
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
+#include "framework/gpu/pass_scope.h"
 #include "framework/gpu/render_target.h"
 #include "framework/gpu/viewport.h"
 
@@ -34,10 +35,10 @@ public:
     // The same for a main program that reads the pre-filtered inertia field once at its pixel.
     bool markForPrefiltered(const RenderTarget& inertiaField, const Viewport& area, ffglex::FFGLScreenQuad& quad);
 
-    // Draws the moving or the still tiles with the bound program, which has the tile vertex
-    // stage and the frame's uniforms. The still tiles go first: a moving tile at the view's far
-    // edge may cover part of the still tile before it.
-    void draw(ffglex::FFGLShader& program, bool moving);
+    // Draws the moving or the still tiles in the main pass's scope, whose program has the tile
+    // vertex stage and the frame's uniforms. The still tiles go first: a moving tile at the
+    // view's far edge may cover part of the still tile before it.
+    void draw(PassScope& pass, bool moving);
 
     // One texel per tile, row 0 at the bottom: red 1 for a moving tile, 0 for a still one.
     const RenderTarget& tileMarks() const { return marks; }

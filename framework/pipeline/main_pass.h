@@ -1,11 +1,8 @@
 // The main pass: the effect program over the frame input, with every helper field bound.
 #pragma once
 
-#include <optional>
-
-#include "ffgl/ex/scoped_bindings.h"
-#include "ffgl/ex/shader.h"
 #include "framework/gpu/frame_input.h"
+#include "framework/gpu/pass_scope.h"
 #include "framework/gpu/render_target.h"
 #include "framework/gpu/viewport.h"
 
@@ -31,29 +28,9 @@ struct MainPassInputs {
     Viewport area() const;
 };
 
-// Binds the destination and the textures for the pass's draws; undoes all of it, and unbinds
-// the program, on scope exit, leaving the host's framebuffer bound.
-class MainPassScope {
-public:
-    explicit MainPassScope(const MainPassInputs& inputs);
-    ~MainPassScope();
-    MainPassScope(const MainPassScope&) = delete;
-    MainPassScope& operator=(const MainPassScope&) = delete;
-
-    // Binds a program for the next draw and sets the framework's uniforms on it.
-    void use(ffglex::FFGLShader& program);
-
-private:
-    struct OptionalField {
-        GLuint unit;
-        const char* sampler;
-        GLuint texture;
-    };
-    static constexpr int kOptionalFields = 4;
-
-    const MainPassInputs& in;
-    std::optional<ffglex::ScopedFBOBinding> destination;
-    OptionalField optional[kOptionalFields];
-};
+// Binds the frame input and the helper fields for one draw of the main pass, and sets the
+// framework's uniforms on its program (after the kit's frame uniforms, whose resolution a
+// destination replaces).
+void bindMainPassInputs(PassScope& pass, const MainPassInputs& in);
 
 }  // namespace fx

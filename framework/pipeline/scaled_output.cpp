@@ -9,19 +9,20 @@ ScaledOutput::ScaledOutput() : ScaledOutput(shaders::blit_fragment) {}
 
 bool ScaledOutput::buildProgram() { return buildFrameworkProgram(blitProgram, blitFragment); }
 
-RenderTarget* ScaledOutput::prepare(int workingWidth, int workingHeight) {
-    if (!blitProgram.IsReady() || !TargetPool::shared().acquire(target, workingWidth, workingHeight))
+RenderTarget* ScaledOutput::prepare(int workingWidth, int workingHeight, const Viewport& host) {
+    if (!blitProgram.IsReady() || !TargetPool::shared().acquire(pooled, workingWidth, workingHeight))
         return nullptr;
-    return target.target();
+    output = host;
+    return pooled.target();
 }
 
-void ScaledOutput::blit(const Viewport& host, ffglex::FFGLScreenQuad& quad) {
-    PassScope(blitProgram, host).texture(0, "src", target.target()->texture()).draw(quad);
+void ScaledOutput::present(ffglex::FFGLScreenQuad& quad) {
+    PassScope(blitProgram, output).texture(0, "src", pooled.target()->texture()).draw(quad);
 }
 
 void ScaledOutput::release() {
     blitProgram.FreeGLResources();
-    TargetPool::shared().release(target);
+    TargetPool::shared().release(pooled);
 }
 
 }  // namespace fx

@@ -98,22 +98,29 @@ TEST_F(DebrisLifecycle, AFailedProgramMakesDebrisUnavailableUntilReleased) {
     EXPECT_EQ(printed.find("Fragment Shader error: "), 0u) << "a new GL initialisation must try again";
 }
 
+// A frame drawn over a width x height output.
+DebrisFrame frameOver(int width, int height) {
+    DebrisFrame frame;
+    frame.host = {0, 0, width, height};
+    return frame;
+}
+
 TEST_F(DebrisLifecycle, ANewWorkingSizeKeepsThePieces) {
     Debris debris;
-    ASSERT_NE(debris.prepare(64, 32, 64, 32, 0), nullptr);
+    ASSERT_NE(debris.prepare(64, 32, frameOver(64, 32), 0), nullptr);
     const GLuint state = debris.pieces().current(0).texture();
     const float piece[4] = {0.25f, 0.5f, 0.1f, 0.2f};
     {
         ffglex::Scoped2DTextureBinding binding(state);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 7, 0, 1, 1, GL_RGBA, GL_FLOAT, piece);
     }
-    RenderTarget* scene = debris.prepare(32, 16, 64, 32, 0);
+    RenderTarget* scene = debris.prepare(32, 16, frameOver(64, 32), 0);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->width(), 32);
     EXPECT_EQ(debris.pieces().current(0).texture(), state);
     gputest::expectPixel(debris.pieces().current(0), 7, 0, {0.25f, 0.5f, 0.1f, 0.2f}, 0.0f);
-    EXPECT_EQ(debris.prepare(0, 16, 64, 32, 0), nullptr);
-    EXPECT_EQ(debris.prepare(32, 16, 64, -1, 0), nullptr);
+    EXPECT_EQ(debris.prepare(0, 16, frameOver(64, 32), 0), nullptr);
+    EXPECT_EQ(debris.prepare(32, 16, frameOver(64, -1), 0), nullptr);
     debris.release();
 }
 

@@ -39,7 +39,9 @@ DebrisRig::~DebrisRig() {
 
 bool DebrisRig::prepare(std::array<float, 4> colour) {
     host->bind();
-    scene = debris.prepare(width, height, outputWidth, outputHeight, 0);
+    DebrisFrame frame;
+    frame.host = {0, 0, outputWidth, outputHeight};
+    scene = debris.prepare(width, height, frame, 0);
     if (scene == nullptr) return false;
     scene->clear(colour[0], colour[1], colour[2], colour[3]);
     return true;
@@ -99,8 +101,8 @@ void DebrisRig::run(DebrisFrame frame, int materialRow) {
     frame.physField = phys.name();
     frame.host = {0, 0, outputWidth, outputHeight};
     host->bind();
-    ASSERT_EQ(debris.prepare(width, height, outputWidth, outputHeight, materialRow), scene);
-    debris.run(frame, quad);
+    ASSERT_EQ(debris.prepare(width, height, frame, materialRow), scene);
+    debris.present(quad);
 }
 
 }  // namespace fx::debristest

@@ -200,7 +200,7 @@ TEST_F(FrameworkLifecycleTest, WithoutItsBlitProgramTheOutputDrawsUnscaled) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(output.buildProgram());
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Fragment Shader error: "), 0u);
-    EXPECT_EQ(output.prepare(64, 32), nullptr);
+    EXPECT_EQ(output.prepare(64, 32, {0, 0, 128, 64}), nullptr);
     output.release();
 }
 
@@ -208,10 +208,10 @@ TEST_F(FrameworkLifecycleTest, ScaledOutputHoldsItsPooledTargetUntilReleased) {
     const std::size_t pooled = TargetPool::shared().size();
     ScaledOutput output;
     ASSERT_TRUE(output.buildProgram());
-    RenderTarget* target = output.prepare(40, 20);
+    RenderTarget* target = output.prepare(40, 20, {0, 0, 80, 40});
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->width(), 40);
-    EXPECT_EQ(output.prepare(40, 20), target);
+    EXPECT_EQ(output.prepare(40, 20, {0, 0, 80, 40}), target);
     EXPECT_EQ(TargetPool::shared().size(), pooled + 1);
     output.release();
     EXPECT_EQ(TargetPool::shared().size(), pooled);
