@@ -9,8 +9,9 @@ uniform float mFlutW;
 uniform float mLife;
 uniform float mQuant;
 uniform int mShape;
-// pieceShape is defined in front of the program: mShape, or a constant for a program built
-// for one shape, which the software renderer runs much faster (it runs every branch).
+// pieceShape and the shapes' names (kShapeDrop) are defined in front of the program:
+// pieceShape is mShape, or a constant for a program built for one shape, which the software
+// renderer runs much faster (it runs every branch).
 
 const float DCAM = 2.0;  // camera distance, picture heights
 
@@ -63,13 +64,24 @@ struct Extent
 
 float shapeRadius()
 {
-	if( pieceShape == 0 ) return 0.94;  // the wavy outline's largest radius
-	if( pieceShape == 1 ) return 0.82;
-	if( pieceShape == 2 ) return 1.09;  // tip, or the widest half-width beside the midrib
-	if( pieceShape == 4 ) return 1.95;  // where the three lobes fall below 0.0005
-	if( pieceShape == 7 ) return 1.0;
-	if( pieceShape == 8 ) return 0.99;  // corner of the 0.7 square
-	return 1e4;                     // the light's halo: only `ext` bounds it
+	if( pieceShape == kShapeChip ) return 0.94;     // the wavy outline's largest radius
+	if( pieceShape == kShapePolygon ) return 0.82;
+	if( pieceShape == kShapeLeaf ) return 1.09;     // tip, or the widest half-width beside the midrib
+	if( pieceShape == kShapeCloud ) return 1.95;    // where the three lobes fall below 0.0005
+	if( pieceShape == kShapeGrain ) return 1.0;
+	if( pieceShape == kShapeBlock ) return 0.99;    // corner of the 0.7 square
+	return 1e4;                                     // the star's halo: only `ext` bounds it
+}
+
+// How far a drop and a streak reach along their travel, in sizes: they stretch with their speed.
+float dropLength( float spd, float blurLen )
+{
+	return 1.0 + mStretch * spd * 8.0 + blurLen;
+}
+
+float streakLength( float spd, float blurLen )
+{
+	return 1.0 + mStretch * spd * 14.0 + blurLen;
 }
 
 Extent extent( Placement pl, vec4 S1, vec4 S2 )
@@ -97,11 +109,11 @@ Extent extent( Placement pl, vec4 S1, vec4 S2 )
 	else
 	{
 		x.centre = pl.cp + x.fl;
-		if( pieceShape == 3 )
-			r = max( 1.0 + mStretch * pl.spd * 8.0 + x.blurLen, rBlob );
-		else if( pieceShape == 6 )
+		if( pieceShape == kShapeDrop )
+			r = max( dropLength( pl.spd, x.blurLen ), rBlob );
+		else if( pieceShape == kShapeStreak )
 		{
-			float len = 1.0 + mStretch * pl.spd * 14.0 + x.blurLen;
+			float len = streakLength( pl.spd, x.blurLen );
 			r = max( sqrt( len * len + 1.27 ), rBlob );  // |q.y| of 1.127 leaves exp( -6 q.y^2 ) at 0.0005
 		}
 		else

@@ -1,6 +1,7 @@
 #include "framework/debris/debris.h"
 
-#include "framework/debris/material_table.h"
+#include <optional>
+
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
 
@@ -10,9 +11,10 @@ namespace {
 
 int tilesFor(int pixels) { return (pixels + kBinTile - 1) / kBinTile; }
 
-// Starts the build with pieceShape a constant, or the material's shape uniform.
-bool startWithShape(ffglex::FFGLShader& program, const std::string& shape, const DebrisPrograms::Pieces& pieces) {
-    const std::string header = std::string(kGlslVersionLine) + "#define pieceShape " + shape + "\n";
+// Starts the build of a program that draws `shape`, or every shape.
+bool startWithShape(ffglex::FFGLShader& program, std::optional<PieceShape> shape,
+                    const DebrisPrograms::Pieces& pieces) {
+    const std::string header = std::string(kGlslVersionLine) + pieceShapePrologue(shape);
     DebrisPrograms::Pieces parts{header};
     parts.insert(parts.end(), pieces.begin(), pieces.end());
     return startFrameworkProgram(program, parts);
@@ -23,8 +25,8 @@ bool startWithShape(ffglex::FFGLShader& program, const std::string& shape, const
 DebrisPrograms DebrisPrograms::standard() {
     using namespace shaders;
     return {{debris_common, debris_simulation_fragment},
-            {debris_common, debris_placement, debris_pieces, debris_draw_fragment},
-            {debris_common, debris_placement, debris_pieces, debris_compose_fragment},
+            {debris_common, debris_placement, debris_shapes, debris_pieces, debris_draw_fragment},
+            {debris_common, debris_placement, debris_shapes, debris_pieces, debris_compose_fragment},
             {debris_common, debris_placement, debris_bin_fragment},
             {debris_common, debris_capture_fragment}};
 }
@@ -44,22 +46,26 @@ bool Debris::ensurePrograms() {
 bool Debris::buildPrograms() {
     // Every shape's drawing with the others, so a change of material builds nothing. All start
     // before any is waited for: a driver that compiles in parallel builds them side by side.
-    const std::string generic = "mShape";
-    bool started = startWithShape(simulation, generic, texts.simulation) &&
-                   startWithShape(composing, generic, texts.composing) &&
-                   startWithShape(binning, generic, texts.binning) &&
-                   startWithShape(capturing, generic, texts.capture);
-    for (int shape = 0; started && shape < drawings(); ++shape)
-        started = startWithShape(drawing[shape], texts.genericDrawing ? generic : std::to_string(shape), texts.drawing);
+    const std::optional<PieceShape> everyShape;
+    bool started = startWithShape(simulation, everyShape, texts.simulation) &&
+                   startWithShape(composing, everyShape, texts.composing) &&
+                   startWithShape(binning, everyShape, texts.binning) &&
+                   startWithShape(capturing, everyShape, texts.capture);
+    for (int shape = 0; started && shape < drawings(); ++shape) {
+        const std::optional<PieceShape> drawn = texts.genericDrawing ? everyShape : static_cast<PieceShape>(shape);
+        started = startWithShape(drawing[shape], drawn, texts.drawing);
+    }
     bool ready = started;
     for (ffglex::FFGLShader* program : {&simulation, &composing, &binning, &capturing}) ready = program->Finish() && ready;
     for (int shape = 0; shape < drawings(); ++shape) ready = drawing[shape].Finish() && ready;
     return ready;
 }
 
-int Debris::drawings() const { return texts.genericDrawing ? 1 : kShapes; }
+int Debris::drawings() const { return texts.genericDrawing ? 1 : kPieceShapeCount; }
 
-ffglex::FFGLShader& Debris::drawingOf(int shape) { return drawing[texts.genericDrawing ? 0 : shape]; }
+ffglex::FFGLShader& Debris::drawingOf(PieceShape shape) {
+    return drawing[texts.genericDrawing ? 0 : static_cast<int>(shape)];
+}
 
 void Debris::releasePrograms() {
     simulation.FreeGLResources();

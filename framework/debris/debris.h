@@ -11,6 +11,7 @@
 #include "ffgl/ex/shader.h"
 #include "framework/debris/debris_clock.h"
 #include "framework/debris/debris_state.h"
+#include "framework/debris/material_table.h"
 #include "framework/gpu/final_stage.h"
 #include "framework/gpu/target_pool.h"
 #include "framework/gpu/viewport.h"
@@ -18,8 +19,8 @@
 namespace fx {
 
 // The fragment texts of the debris programs as GLSL pieces in order, each program without its
-// "#version" line and the definition of pieceShape in front of it. The pieces are not copied:
-// they must outlive the programs' builds.
+// "#version" line and the shape prologue (pieceShapePrologue) in front of it. The pieces are
+// not copied: they must outlive the programs' builds.
 struct DebrisPrograms {
     using Pieces = std::vector<std::string_view>;
     Pieces simulation;
@@ -68,7 +69,6 @@ public:
     bool unavailable() const { return buildFailed; }
     bool hasResources() const { return simulation.IsReady() || state.exists() || !scene.empty(); }
 
-    static constexpr int kShapes = 9;
     // The states and atlas, for tests that read the pieces.
     const DebrisState& pieces() const { return state; }
 
@@ -77,7 +77,7 @@ private:
     bool buildPrograms();
     // The drawing programs: one per shape, or one for all when the drawing is generic.
     int drawings() const;
-    ffglex::FFGLShader& drawingOf(int shape);
+    ffglex::FFGLShader& drawingOf(PieceShape shape);
     void releasePrograms();
     void simulate(float seed, ffglex::FFGLScreenQuad& quad);
     void capture(ffglex::FFGLScreenQuad& quad);
@@ -87,7 +87,7 @@ private:
 
     DebrisPrograms texts;
     ffglex::FFGLShader simulation;
-    ffglex::FFGLShader drawing[kShapes];
+    ffglex::FFGLShader drawing[kPieceShapeCount];
     ffglex::FFGLShader composing;
     ffglex::FFGLShader binning;
     ffglex::FFGLShader capturing;

@@ -2,9 +2,17 @@
 // (drawing columns).
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "ffgl/ex/shader.h"
 
 namespace fx {
+
+// How a piece is drawn. The debris programs know each shape as kShape<name> (kShapeDrop),
+// from pieceShapePrologue.
+enum class PieceShape { Chip, Polygon, Leaf, Drop, Cloud, Star, Streak, Grain, Block };
+inline constexpr int kPieceShapeCount = static_cast<int>(PieceShape::Block) + 1;
 
 struct Material {
     // Simulation.
@@ -26,7 +34,7 @@ struct Material {
     float drip;     // non-zero: drips from still, downward-facing edges
     float quant;    // drawing: snap to a grid of the piece's size
     float turb;     // random walk
-    int shape;      // drawing: one of nine shapes
+    PieceShape shape;  // drawing
     float sizeBy;   // how body speed moves the size towards sizeMax (> 0) or sizeMin (< 0)
     float rest;     // restitution
     float fric;     // friction
@@ -44,5 +52,9 @@ const Material& materialAt(int row);
 // Sets every m* uniform of the bound program from the row; mCollide is the row's factor
 // times "Collide".
 void setMaterialUniforms(ffglex::FFGLShader& program, const Material& material, float collide);
+
+// The GLSL in front of a debris program: the shapes' constants and pieceShape, the shape that
+// the program draws, or the material's shape uniform in a program for every shape.
+std::string pieceShapePrologue(std::optional<PieceShape> shape);
 
 }  // namespace fx

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "debris_rig.h"
-#include "shaders/shader_texts.h"
 
 namespace fx::debristest {
 namespace {
@@ -27,7 +26,7 @@ const char kReferenceMain[] =
 
 DebrisPrograms referencePrograms() {
     DebrisPrograms programs = DebrisPrograms::standard();
-    programs.drawing = {shaders::debris_common, shaders::debris_placement, shaders::debris_pieces, kReferenceMain};
+    programs.drawing.back() = kReferenceMain;
     programs.genericDrawing = true;  // one program for every shape: the specialised ones are compared with it
     return programs;
 }
