@@ -169,9 +169,9 @@ float fbm3( vec3 p )
 float luma( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
 
 // ---- input access (uv = normalized 0..1 over the visible image)
-// Inside the picture, never the padding of a larger texture, and always finite
-// (picture_read.glsl).
-vec4 srcPM( vec2 p ) { return fxPictureAt( inputTexture, maxUV, p ); }
+// Inside the picture, never the padding of a larger texture; as stored (the pass's output is
+// made finite, picture_read.glsl).
+vec4 srcPM( vec2 p ) { return fxPictureRead( inputTexture, maxUV, p ); }
 vec3 srcRGB( vec2 p )
 {
 	vec4 c = srcPM( p );
@@ -267,8 +267,7 @@ vec4 outPM( vec3 c, float a )
 }
 vec4 safePM( vec4 c )
 {
-	if( any( fxNonFinite( c ) ) ) return vec4( 0.0 );
-	c = clamp( c, 0.0, 1.0 );
+	c = clamp( fxFinite( c ), 0.0, 1.0 );
 	return vec4( min( c.rgb, vec3( c.a ) ), c.a );
 }
 vec4 over( vec4 top, vec4 under ) { return top + under * ( 1.0 - top.a ); }

@@ -48,4 +48,5 @@ void main()
 #if FX_BRAND
 	fragColor = brandScreen( fragColor, uv0 );
 #endif
+	fragColor = fxFinite( fragColor );
 }

@@ -136,10 +136,10 @@ TEST_F(LibraryTest, InputAccessClampsToThePictureAndReadsOnlyItsPartOfTheTexture
         expectNear(results[1][i], straight[i], 1e-6f, "srcRGB of texel " + std::to_string(i));
 }
 
-// Every input read goes through one guard: what is not finite reads as 0, colours stay where
-// half floats reach (above 1 they pass as they are), alpha stays in 0..1.
+// The read of the passes that keep what they read: what is not finite reads as 0, colours stay
+// where half floats reach (above 1 they pass as they are), alpha stays in 0..1.
 TEST_F(LibraryTest, NonFiniteInputReadsAsZeroAndEveryValueStaysFinite) {
-    ShaderEval* eval = compile({"srcPM( in0.xy )"});
+    ShaderEval* eval = compile({"fxPictureAt( inputTexture, maxUV, in0.xy )"});
     ASSERT_NE(eval, nullptr);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
