@@ -165,30 +165,46 @@ void Debris::bin(ffglex::FFGLScreenQuad& quad) {
 
 void Debris::draw(ffglex::FFGLScreenQuad& quad) {
     const Material& material = materialAt(row);
+    if (!drawingsWarm)
+        warmDrawings(material, quad);
     // Every pixel without its pieces first, then the tiles that have pieces over it.
-    for (ffglex::FFGLShader* program : {&composing, &drawingOf(material.shape)}) {
-        PassScope pass(*program, frame.host);
-        pass.texture(0, "fxTex", scene.target()->texture())
-            .texture(1, "atlasTex", state.currentAtlas().texture())
-            .texture(2, "s0Tex", state.current(0).texture())
-            .texture(3, "s1Tex", state.current(1).texture())
-            .texture(4, "s2Tex", state.current(2).texture())
-            .texture(5, "s3Tex", state.current(3).texture())
-            .texture(6, "binTex", bins.texture())
-            .set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y))
-            .set("tileSize", static_cast<float>(kBinTile))
-            .set("tileRows", static_cast<float>(bins.height() / 2))
-            .set("lastDt", frame.frameInterval)
-            .set("aspect", aspect())
-            .set("ptime", clock.seconds());
-        setMaterialUniforms(*program, material, frame.collide);
-        pass.draw(quad);
-    }
+    for (ffglex::FFGLShader* program : {&composing, &drawingOf(material.shape)})
+        drawOver(*program, frame.host, material, quad);
+}
+
+void Debris::drawOver(ffglex::FFGLShader& program, const Viewport& area, const Material& material,
+                      ffglex::FFGLScreenQuad& quad) {
+    PassScope pass(program, area);
+    pass.texture(0, "fxTex", scene.target()->texture())
+        .texture(1, "atlasTex", state.currentAtlas().texture())
+        .texture(2, "s0Tex", state.current(0).texture())
+        .texture(3, "s1Tex", state.current(1).texture())
+        .texture(4, "s2Tex", state.current(2).texture())
+        .texture(5, "s3Tex", state.current(3).texture())
+        .texture(6, "binTex", bins.texture())
+        .set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y))
+        .set("tileSize", static_cast<float>(kBinTile))
+        .set("tileRows", static_cast<float>(bins.height() / 2))
+        .set("lastDt", frame.frameInterval)
+        .set("aspect", aspect())
+        .set("ptime", clock.seconds());
+    setMaterialUniforms(program, material, frame.collide);
+    pass.draw(quad);
+}
+
+// A driver may finish a program's code on its first draw (the software renderer does): every
+// shape's drawing draws one pixel with this frame's targets and textures now, where debris first
+// starts, so that no later change of material pays for it. The composing pass covers the pixel.
+void Debris::warmDrawings(const Material& material, ffglex::FFGLScreenQuad& quad) {
+    const Viewport pixel{frame.host.x, frame.host.y, 1, 1};
+    for (int shape = 0; shape < drawings(); ++shape) drawOver(drawing[shape], pixel, material, quad);
+    drawingsWarm = true;
 }
 
 void Debris::release() {
     releasePrograms();
     buildFailed = false;
+    drawingsWarm = false;
     state.release();
     bins.release();
     TargetPool::shared().release(scene);

@@ -18,6 +18,8 @@
 
 namespace fx {
 
+struct Material;
+
 // The fragment texts of the debris programs as GLSL pieces in order, each program without its
 // "#version" line and the shape prologue (pieceShapePrologue) in front of it. The pieces are
 // not copied: they must outlive the programs' builds.
@@ -83,6 +85,10 @@ private:
     void capture(ffglex::FFGLScreenQuad& quad);
     void bin(ffglex::FFGLScreenQuad& quad);
     void draw(ffglex::FFGLScreenQuad& quad);
+    // One drawing pass into the host's framebuffer over `area`.
+    void drawOver(ffglex::FFGLShader& program, const Viewport& area, const Material& material,
+                  ffglex::FFGLScreenQuad& quad);
+    void warmDrawings(const Material& material, ffglex::FFGLScreenQuad& quad);
     float aspect() const;
 
     DebrisPrograms texts;
@@ -94,6 +100,7 @@ private:
     int row = 0;  // the material row prepared for
     DebrisFrame frame;  // the frame prepared for
     bool buildFailed = false;  // sticky until the next GL initialisation
+    bool drawingsWarm = false;  // every drawing program has drawn once with the frame's state
 
     DebrisState state;
     PooledTarget scene;
