@@ -75,7 +75,9 @@ bool fadesOut( PieceView v, inout Ink ink )
 }
 
 // Each shape sets the coverage first and reads the colour, with its picture and room reads,
-// only where the piece shows; false where it adds nothing to the pixel.
+// only where the piece shows; false where it adds nothing to the pixel. It sets how its ink
+// glows or is lit before anything else: on every path alike, they stay constants in a program
+// built for one shape, and the lighting it does not use is left out.
 
 // Fragment: a chip of the picture with a wavy outline.
 bool chip( PieceView v, inout Ink ink )
@@ -94,6 +96,7 @@ bool chip( PieceView v, inout Ink ink )
 // Solid: a polygon of three to five sides with a bright cut edge.
 bool polygon( PieceView v, inout Ink ink )
 {
+	ink.gloss = 0.8;
 	float nn = 3.0 + floor( fract( v.ph * 0.37 ) * 3.0 );
 	float th = satan( v.lf.y, v.lf.x ) + v.ph;
 	float rp = cos( 3.14159 / nn ) / cos( mod( th, 6.28318 / nn ) - 3.14159 / nn );
@@ -104,7 +107,6 @@ bool polygon( PieceView v, inout Ink ink )
 		return false;
 	ink.c = atlasAt( v.i, v.tuv );
 	ink.c.rgb += 0.3 * ink.thick * ink.c.a;  // the polished cut edge catches light
-	ink.gloss = 0.8;
 	return true;
 }
 
@@ -132,6 +134,7 @@ vec2 alongTravel( PieceView v, vec2 still )
 // Water and Viscous: a glossy drop stretched by its speed.
 bool drop( PieceView v, inout Ink ink )
 {
+	ink.roomLit = false;
 	vec2 q = alongTravel( v, vec2( 0.0, -1.0 ) );
 	q.x /= dropLength( v.spd, v.blurLen );
 	float qr = length( q );
@@ -145,13 +148,13 @@ bool drop( PieceView v, inout Ink ink )
 	vec3 col = mix( body * 1.05 + 0.08, v.env + body * 0.6 + 0.25, fr );
 	col += 1.6 * pow( max( dot( reflect( -Lk, nd ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 50.0 );
 	ink.c = vec4( col, 0.85 + 0.15 * fr );
-	ink.roomLit = false;
 	return true;
 }
 
 // Gas Fire: a glowing cloud of three turning lobes that spreads as it ages.
 bool cloud( PieceView v, inout Ink ink )
 {
+	ink.emissive = mAdditive;
 	float rot = v.age * ( 0.6 + 0.4 * fract( v.ph ) );
 	vec2 o1 = 0.45 * vec2( cos( v.ph + rot ), sin( v.ph + rot ) );
 	vec2 o2 = 0.4 * vec2( cos( 1.7 * v.ph - rot ), sin( 1.7 * v.ph - rot ) );
@@ -162,13 +165,13 @@ bool cloud( PieceView v, inout Ink ink )
 	if( fadesOut( v, ink ) )
 		return false;
 	ink.c = vec4( unpm( atlasAt( v.i, clamp( l * 0.15 + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
-	ink.emissive = mAdditive;
 	return true;
 }
 
 // Light: a twinkling star with a halo.
 bool star( PieceView v, inout Ink ink )
 {
+	ink.emissive = 1.0;
 	vec2 l = v.l;
 	float r = length( l );
 	float tw = 0.55 + 0.45 * sin( ptime * ( 14.0 + 10.0 * fract( v.ph ) ) + v.ph * 5.0 );
@@ -179,13 +182,13 @@ bool star( PieceView v, inout Ink ink )
 	if( fadesOut( v, ink ) )
 		return false;
 	ink.c = vec4( mix( unpm( atlasAt( v.i, vec2( 0.5 ) ), vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ) * 1.6, 1.0 );
-	ink.emissive = 1.0;
 	return true;
 }
 
 // Sparks: a streak behind its travel, cooling from white to red.
 bool streak( PieceView v, inout Ink ink )
 {
+	ink.emissive = 1.0;
 	vec2 q = alongTravel( v, vec2( 0.0, 1.0 ) );
 	float len = streakLength( v.spd, v.blurLen );
 	float along = clamp( q.x / len, -1.0, 0.3 );
@@ -196,7 +199,6 @@ bool streak( PieceView v, inout Ink ink )
 	float cool = smoothstep( 0.0, 1.0, v.age / max( mLife, 1e-3 ) );  // white, then orange, then red
 	ink.c = vec4( mix( mix( unpm( atlasAt( v.i, vec2( 0.5 ) ), vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 ) * 1.8,
 	                   vec3( 1.0, 0.35, 0.08 ), cool * 0.6 ), 1.0 );
-	ink.emissive = 1.0;
 	return true;
 }
 
@@ -213,6 +215,7 @@ bool grain( PieceView v, inout Ink ink )
 // Digital: a square block on the grid that blinks.
 bool block( PieceView v, inout Ink ink )
 {
+	ink.gloss = 0.8;
 	// The block blinks out whole in about 18 % of the fifteenths of a second.
 	if( h21( vec2( float( v.i ), floor( ptime * 15.0 ) ) ) < 0.18 )
 		return false;
@@ -223,6 +226,5 @@ bool block( PieceView v, inout Ink ink )
 	if( fadesOut( v, ink ) )
 		return false;
 	ink.c = atlasAt( v.i, clamp( lq * 0.5 + 0.5, 0.02, 0.98 ) );
-	ink.gloss = 0.8;
 	return true;
 }
