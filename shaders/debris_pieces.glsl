@@ -104,6 +104,14 @@ void accumulate( Ink ink, PieceView v )
 		backAcc = c + backAcc * ( 1.0 - c.a );
 }
 
+// Declared with the shapes, which end with it.
+void show( Ink ink, PieceView v )
+{
+	if( ink.emissive < 0.5 && ink.roomLit )
+		light( ink, v );
+	accumulate( ink, v );
+}
+
 // With cullByExtent the piece is skipped early where its extent shows it adds nothing.
 void addPiece( int i, bool cullByExtent )
 {
@@ -123,30 +131,24 @@ void addPiece( int i, bool cullByExtent )
 
 	PieceView v = viewOf( i, pl, ex, S0, S1, S2, S3 );
 	Ink ink = Ink( 0.0, 0.0, vec4( 0.0 ), 0.0, true, 0.0 );
-	bool shows;
 	if( pieceShape == kShapeChip )
-		shows = chip( v, ink );
+		chip( v, ink );
 	else if( pieceShape == kShapePolygon )
-		shows = polygon( v, ink );
+		polygon( v, ink );
 	else if( pieceShape == kShapeLeaf )
-		shows = leaf( v, ink );
+		leaf( v, ink );
 	else if( pieceShape == kShapeDrop )
-		shows = drop( v, ink );
+		drop( v, ink );
 	else if( pieceShape == kShapeCloud )
-		shows = cloud( v, ink );
+		cloud( v, ink );
 	else if( pieceShape == kShapeStar )
-		shows = star( v, ink );
+		star( v, ink );
 	else if( pieceShape == kShapeStreak )
-		shows = streak( v, ink );
+		streak( v, ink );
 	else if( pieceShape == kShapeGrain )
-		shows = grain( v, ink );
+		grain( v, ink );
 	else
-		shows = block( v, ink );
-	if( !shows )
-		return;
-	if( ink.emissive < 0.5 && ink.roomLit )
-		light( ink, v );
-	accumulate( ink, v );
+		block( v, ink );
 }
 
 // The floor shadow alone, for a piece that only shadows this pixel's tile.

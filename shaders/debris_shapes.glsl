@@ -74,13 +74,16 @@ bool fadesOut( PieceView v, inout Ink ink )
 	return ink.m <= 0.001;
 }
 
-// Each shape sets the coverage first and reads the colour, with its picture and room reads,
-// only where the piece shows; false where it adds nothing to the pixel. It sets how its ink
-// glows or is lit before anything else: on every path alike, they stay constants in a program
-// built for one shape, and the lighting it does not use is left out.
+// Lights the ink as its shape asks and lays it over the pixel (in debris_pieces.glsl).
+void show( Ink ink, PieceView v );
+
+// Each shape sets how its ink glows or is lit, then its coverage, and reads the colour, with
+// its picture and room reads, only where the piece shows; it returns early where it adds
+// nothing to the pixel and shows the ink itself. A program built for one shape keeps the
+// settings as constants and leaves out the lighting that the shape does not use.
 
 // Fragment: a chip of the picture with a wavy outline.
-bool chip( PieceView v, inout Ink ink )
+void chip( PieceView v, Ink ink )
 {
 	float th = satan( v.lf.y, v.lf.x );
 	float rr = 0.72 + 0.14 * sin( 3.0 * th + v.ph ) + 0.08 * sin( 5.0 * th + v.ph * 1.7 );
@@ -88,13 +91,13 @@ bool chip( PieceView v, inout Ink ink )
 	ink.m = 1.0 - smoothstep( rr - 0.06, rr, r );
 	ink.thick = smoothstep( rr - 0.12 - ( 1.0 - v.fore ) * 0.25, rr - 0.04, r ) * 0.35;
 	if( fadesOut( v, ink ) )
-		return false;
+		return;
 	ink.c = atlasAt( v.i, v.tuv );
-	return true;
+	show( ink, v );
 }
 
 // Solid: a polygon of three to five sides with a bright cut edge.
-bool polygon( PieceView v, inout Ink ink )
+void polygon( PieceView v, Ink ink )
 {
 	ink.gloss = 0.8;
 	float nn = 3.0 + floor( fract( v.ph * 0.37 ) * 3.0 );
@@ -104,24 +107,24 @@ bool polygon( PieceView v, inout Ink ink )
 	ink.m = 1.0 - smoothstep( 0.82 * rp - 0.03, 0.82 * rp, r );
 	ink.thick = smoothstep( 0.82 * rp - 0.1 - ( 1.0 - v.fore ) * 0.35, 0.82 * rp - 0.02, r );
 	if( fadesOut( v, ink ) )
-		return false;
+		return;
 	ink.c = atlasAt( v.i, v.tuv );
 	ink.c.rgb += 0.3 * ink.thick * ink.c.a;  // the polished cut edge catches light
-	return true;
+	show( ink, v );
 }
 
 // Leaf Paper: a leaf with a midrib.
-bool leaf( PieceView v, inout Ink ink )
+void leaf( PieceView v, Ink ink )
 {
 	float w = 0.42 * pow( max( 1.0 - v.lf.y * v.lf.y, 0.0 ), 0.7 );
 	ink.m = ( 1.0 - smoothstep( w - 0.05, w, abs( v.lf.x ) ) ) * ( abs( v.lf.y ) <= 1.0 ? 1.0 : 0.0 );
 	ink.thick = smoothstep( w - 0.1, w - 0.02, abs( v.lf.x ) ) * 0.25;
 	if( fadesOut( v, ink ) )
-		return false;
+		return;
 	ink.c = atlasAt( v.i, v.tuv );
 	ink.c.rgb *= 0.85 + 0.3 * smoothstep( -0.4, 0.4, v.lf.x );
 	ink.c.rgb += vec3( 0.12, 0.14, 0.05 ) * exp( -v.lf.x * v.lf.x * 90.0 ) * ink.c.a;  // midrib
-	return true;
+	show( ink, v );
 }
 
 // The pixel along and across the piece's travel, in sizes; a piece at rest travels along `still`.
@@ -132,7 +135,7 @@ vec2 alongTravel( PieceView v, vec2 still )
 }
 
 // Water and Viscous: a glossy drop stretched by its speed.
-bool drop( PieceView v, inout Ink ink )
+void drop( PieceView v, Ink ink )
 {
 	ink.roomLit = false;
 	vec2 q = alongTravel( v, vec2( 0.0, -1.0 ) );
@@ -140,7 +143,7 @@ bool drop( PieceView v, inout Ink ink )
 	float qr = length( q );
 	ink.m = 1.0 - smoothstep( 0.85, 1.0, qr );
 	if( fadesOut( v, ink ) )
-		return false;
+		return;
 	vec3 body = unpm( atlasAt( v.i, vec2( 0.5 ) ), vec3( 0.6 ) );
 	vec3 nd = vec3( 0.9 * q, sqrt( max( 1.0 - qr * qr * 0.81, 0.0 ) ) );
 	float fr = pow( 1.0 - nd.z, 3.0 );
@@ -148,11 +151,11 @@ bool drop( PieceView v, inout Ink ink )
 	vec3 col = mix( body * 1.05 + 0.08, v.env + body * 0.6 + 0.25, fr );
 	col += 1.6 * pow( max( dot( reflect( -Lk, nd ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 50.0 );
 	ink.c = vec4( col, 0.85 + 0.15 * fr );
-	return true;
+	show( ink, v );
 }
 
 // Gas Fire: a glowing cloud of three turning lobes that spreads as it ages.
-bool cloud( PieceView v, inout Ink ink )
+void cloud( PieceView v, Ink ink )
 {
 	ink.emissive = mAdditive;
 	float rot = v.age * ( 0.6 + 0.4 * fract( v.ph ) );
@@ -163,13 +166,13 @@ bool cloud( PieceView v, inout Ink ink )
 	ink.m = ( exp( -2.2 * r * r ) + 0.7 * exp( -3.0 * dot( l - o1, l - o1 ) ) + 0.6 * exp( -3.5 * dot( l - o2, l - o2 ) ) ) * 0.32;
 	ink.m /= ( 1.0 + mExpand * ( 1.0 - v.life ) ) * ( 1.0 + mExpand * ( 1.0 - v.life ) );  // same mass, bigger area
 	if( fadesOut( v, ink ) )
-		return false;
+		return;
 	ink.c = vec4( unpm( atlasAt( v.i, clamp( l * 0.15 + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
-	return true;
+	show( ink, v );
 }
 
 // Light: a twinkling star with a halo.
-bool star( PieceView v, inout Ink ink )
+void star( PieceView v, Ink ink )
 {
 	ink.emissive = 1.0;
 	vec2 l = v.l;
@@ -180,13 +183,13 @@ bool star( PieceView v, inout Ink ink )
 	        mix( 1.0, tw, mTwinkle );
 	ink.m += 0.18 / ( 1.0 + dot( l, l ) * 10.0 );  // inverse-square halo
 	if( fadesOut( v, ink ) )
-		return false;
+		return;
 	ink.c = vec4( mix( unpm( atlasAt( v.i, vec2( 0.5 ) ), vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ) * 1.6, 1.0 );
-	return true;
+	show( ink, v );
 }
 
 // Sparks: a streak behind its travel, cooling from white to red.
-bool streak( PieceView v, inout Ink ink )
+void streak( PieceView v, Ink ink )
 {
 	ink.emissive = 1.0;
 	vec2 q = alongTravel( v, vec2( 0.0, 1.0 ) );
@@ -195,36 +198,36 @@ bool streak( PieceView v, inout Ink ink )
 	ink.m = exp( -6.0 * q.y * q.y ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x / len ) );
 	ink.m *= mix( 1.0, 0.7 + 0.3 * sin( ptime * 30.0 + v.ph * 7.0 ), mTwinkle );
 	if( fadesOut( v, ink ) )
-		return false;
+		return;
 	float cool = smoothstep( 0.0, 1.0, v.age / max( mLife, 1e-3 ) );  // white, then orange, then red
 	ink.c = vec4( mix( mix( unpm( atlasAt( v.i, vec2( 0.5 ) ), vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 ) * 1.8,
 	                   vec3( 1.0, 0.35, 0.08 ), cool * 0.6 ), 1.0 );
-	return true;
+	show( ink, v );
 }
 
 // Sand Dust: a round grain, a little lighter or darker than the picture under it.
-bool grain( PieceView v, inout Ink ink )
+void grain( PieceView v, Ink ink )
 {
 	ink.m = 1.0 - smoothstep( 0.7, 1.0, length( v.l ) );
 	if( fadesOut( v, ink ) )
-		return false;
+		return;
 	ink.c = vec4( unpm( atlasAt( v.i, vec2( 0.5 ) ), vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( float( v.i ), 3.0 ) ) ), 1.0 );
-	return true;
+	show( ink, v );
 }
 
 // Digital: a square block on the grid that blinks.
-bool block( PieceView v, inout Ink ink )
+void block( PieceView v, Ink ink )
 {
 	ink.gloss = 0.8;
 	// The block blinks out whole in about 18 % of the fifteenths of a second.
 	if( h21( vec2( float( v.i ), floor( ptime * 15.0 ) ) ) < 0.18 )
-		return false;
+		return;
 	vec2 lq = v.dp / v.sz;
 	float edge = max( abs( lq.x ), abs( lq.y ) );
 	ink.m = edge <= 0.7 ? 1.0 : 0.0;
 	ink.thick = edge >= 0.55 ? 0.4 : 0.0;
 	if( fadesOut( v, ink ) )
-		return false;
+		return;
 	ink.c = atlasAt( v.i, clamp( lq * 0.5 + 0.5, 0.02, 0.98 ) );
-	return true;
+	show( ink, v );
 }
