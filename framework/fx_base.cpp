@@ -93,14 +93,14 @@ std::optional<fx::TiledPrograms> FXBase::ChooseTilePrograms() {
 }
 
 FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
-    takeSettings();
-    frameProgram = &ChooseFrameProgram();
     const FFGLTextureStruct* hostInput = firstInputTexture(pGL);
     if (hostInput == nullptr)
         return FF_FAIL;
     const FFGLViewportStruct& stored = GetViewport();
     if (!fields.ensureTargets(fx::kFieldWidth, fx::fieldHeight(stored.width, stored.height)))
         return FF_FAIL;
+    takeSettings();
+    ffglex::FFGLShader& frameProgram = ChooseFrameProgram();
     const fx::FrameGuard guard;
     const fx::Viewport& host = guard.viewport();
     performance.beginFrame();
@@ -111,7 +111,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     afterFieldPasses();
     fx::FinalStage* finalStage = prepareFinalStage(made, geometry, host);
     performance.startGroup(fx::PassGroup::Main);
-    drawMainPass(made, host, finalStage != nullptr ? finalStage->target() : nullptr);
+    drawMainPass(frameProgram, made, host, finalStage != nullptr ? finalStage->target() : nullptr);
     if (finalStage != nullptr) {
         performance.startGroup(finalStage == &debris ? fx::PassGroup::Debris : fx::PassGroup::Blit);
         finalStage->present(GetQuad());
@@ -120,7 +120,8 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     return FF_SUCCESS;
 }
 
-void FXBase::drawMainPass(const fx::FieldTextures& made, const fx::Viewport& host, fx::RenderTarget* destination) {
+void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextures& made, const fx::Viewport& host,
+                          fx::RenderTarget* destination) {
     fx::MainPassInputs in;
     in.input = made.input;
     in.fieldTexelX = 1.0f / static_cast<float>(fields.width());
@@ -140,8 +141,8 @@ void FXBase::drawMainPass(const fx::FieldTextures& made, const fx::Viewport& hos
     if (destination != nullptr)
         destination->clear(0, 0, 0, 0);
     if (!tiled) {
-        SendFrameUniforms(*frameProgram);
-        fx::PassScope pass(*frameProgram, destination, host);
+        SendFrameUniforms(frameProgram);
+        fx::PassScope pass(frameProgram, destination, host);
         fx::bindMainPassInputs(pass, in);
         beforeMainDraw();
         pass.draw(GetQuad());

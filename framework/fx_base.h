@@ -60,7 +60,9 @@ private:
     // Whether the main pass can be drawn in tiles at the host's viewport while the inertia acts.
     bool drawsInTiles() const;
     // Into the destination, or the host's framebuffer when there is none.
-    void drawMainPass(const fx::FieldTextures& made, const fx::Viewport& host, fx::RenderTarget* destination);
+    // frameProgram: what ChooseFrameProgram picked this frame (the tiles choose their own).
+    void drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextures& made, const fx::Viewport& host,
+                      fx::RenderTarget* destination);
     // The programs for a main pass drawn in tiles, with this frame's tiles marked; none when the
     // pass draws the full-screen quad (the generic inertia does not act, or the tile programs or
     // marks are not to be had).
@@ -79,7 +81,6 @@ private:
     fx::FrameSettingsReader settingsReader;
     fx::FrameSettings frame;  // this frame's
     unsigned frameValuesRead = ~0u;  // the kit's frame values version `frame` was read from
-    ffglex::FFGLShader* frameProgram = nullptr;  // what ChooseFrameProgram picked this frame
     fx::MainProgramVariants mainVariants;
     fx::InertiaTiles inertiaTiles;
     fx::HelperFields fields;
