@@ -43,9 +43,11 @@ public:
     }
     // One finished frame in milliseconds; -1 when it fails.
     double timedFrame() { return median(1); }
+    // Ends with the driver idle, so that the frame timed next does not wait for these.
     bool warmUp() {
         for (int i = 0; i < kWarmUpFrames; ++i)
             if (!frame()) return false;
+        glFinish();
         return true;
     }
     double median(int frames) {
