@@ -57,19 +57,14 @@ void HelperFields::smoothedInputSize(const FFGLTextureStruct& hostInput, const F
     height = side(std::min(hostInput.Height, hostInput.HardwareHeight), geometry.workingHeight);
 }
 
-bool HelperFields::prepareSmoothedInput(int width, int height) {
-    switch (smoothedInput.prepare(width, height)) {
-    case SmoothedInput::Targets::Kept:
-        return true;
-    case SmoothedInput::Targets::Remade:
+SmoothedInput::Targets HelperFields::prepareSmoothedInput(int width, int height) {
+    const SmoothedInput::Targets targets = smoothedInput.prepare(width, height);
+    if (targets == SmoothedInput::Targets::Remade) {
         // The history compares consecutive smoothed inputs: it starts again with them.
         motionHistory.releaseTargets();
         motionHistory.restartWarmUp();
-        return true;
-    case SmoothedInput::Targets::Failed:
-        break;
     }
-    return false;
+    return targets;
 }
 
 FrameInput HelperFields::runFullResolutionChain(const FFGLTextureStruct& hostInput, const FrameInput& input,
@@ -93,9 +88,15 @@ FrameInput HelperFields::runFullResolutionChain(const FFGLTextureStruct& hostInp
     int width = 0;
     int height = 0;
     smoothedInputSize(hostInput, geometry, width, height);
-    if (!prepareSmoothedInput(width, height))
+    const SmoothedInput::Targets smoothedTargets = prepareSmoothedInput(width, height);
+    if (smoothedTargets == SmoothedInput::Targets::Failed)
         return input;
-    const bool historyReady = settings.revealActive && motionHistory.makeReady(width, height);
+    // A driver pays for new memory where it is first written: the history's targets come a frame
+    // after the smoothed input's, so that no frame makes both pairs.
+    const bool historyWaits = smoothedTargets == SmoothedInput::Targets::Remade;
+    if (settings.revealActive && historyWaits)
+        motionHistory.waitForTargets();
+    const bool historyReady = settings.revealActive && !historyWaits && motionHistory.makeReady(width, height);
 
     performance.startGroup(PassGroup::Stab);
     smoothedInput.run(input, smoothingFloor(settings), quad);

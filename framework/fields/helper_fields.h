@@ -86,7 +86,7 @@ private:
     // frame is scaled and to what the driver can make.
     void smoothedInputSize(const FFGLTextureStruct& hostInput, const FrameGeometry& geometry, int& width,
                            int& height) const;
-    bool prepareSmoothedInput(int width, int height);
+    SmoothedInput::Targets prepareSmoothedInput(int width, int height);
     float smoothingFloor(const FieldSettings& settings) const;
 
     FieldFeatures features;

@@ -19,7 +19,13 @@ bool MotionHistory::makeReady(int width, int height) {
         return false;
     // The main pass reads the history as soon as it exists, and the trail of the first frames
     // carries what it held: it starts with nothing moved.
-    return temporal.exists() || temporal.create(width, height, TargetFormat::RGBA8);
+    if (temporal.exists())
+        return true;
+    if (!temporal.create(width, height, TargetFormat::RGBA8))
+        return false;
+    temporal.warmUpPassed(framesWithoutTargets);
+    framesWithoutTargets = 0;
+    return true;
 }
 
 void MotionHistory::run(SmoothedInput& input, float motionSens, float decay, ffglex::FFGLScreenQuad& quad) {

@@ -18,8 +18,15 @@ public:
     bool buildProgram();
     // Makes missing targets (RGBA8) at width x height. True when the pass can run.
     bool makeReady(int width, int height);
+    // A frame of the reveal whose targets are made later: the history's first frames draw that
+    // nothing moved, as the reveal reads while there is no history, so it counts toward the
+    // warm-up of the targets to come.
+    void waitForTargets() { framesWithoutTargets += temporal.exists() ? 0 : 1; }
     void releaseTargets() { temporal.release(); }
-    void restartWarmUp() { temporal.restartWarmUp(); }
+    void restartWarmUp() {
+        temporal.restartWarmUp();
+        framesWithoutTargets = 0;
+    }
 
     void run(SmoothedInput& input, float motionSens, float decay, ffglex::FFGLScreenQuad& quad);
 
@@ -31,6 +38,7 @@ public:
 private:
     ffglex::FFGLShader program;
     TemporalField temporal;
+    int framesWithoutTargets = 0;
 };
 
 }  // namespace fx

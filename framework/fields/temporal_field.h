@@ -3,6 +3,8 @@
 // warm-up restarted) the pass is told, through warm(), that the last frame is not there yet.
 #pragma once
 
+#include <algorithm>
+
 #include "framework/gpu/render_target.h"
 
 namespace fx {
@@ -30,6 +32,8 @@ public:
     float warm() const { return warmedUp() ? 1.0f : 0.0f; }
     bool warmedUp() const { return framesLeft <= 0; }
     void restartWarmUp() { framesLeft = kWarmUpFrames; }
+    // `frames` of the warm-up went by before the targets were made.
+    void warmUpPassed(int frames) { framesLeft = std::max(0, framesLeft - frames); }
 
     // After the pass drew next(): it becomes current.
     void advance() {

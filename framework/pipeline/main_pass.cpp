@@ -45,7 +45,7 @@ void bindMainPassInputs(PassScope& pass, const MainPassInputs& in) {
         pass.set("fxInertiaPre", in.inertiaField != 0 ? 1.0f : 0.0f);
     // Until a motion history exists the reveal reads an empty unit: nothing has moved.
     if (in.motionReveal && in.revealField == 0)
-        pass.set("revealField", static_cast<int>(kRevealUnit));
+        pass.texture(kRevealUnit, "revealField", 0);
 }
 
 }  // namespace fx

@@ -255,6 +255,15 @@ TEST_F(MotionHistoryTest, TheFirstTwoFramesAfterSwitchingOnSeeNoMotion) {
     EXPECT_EQ(rawAtCentre(*moved), 0.0f);
     EXPECT_EQ(rawAtCentre(*still), 0.0f);
     EXPECT_EQ(rawAtCentre(*moved), 1.0f);
+    // Its targets made a frame after the start, which saw no motion without them: the third
+    // frame still counts it.
+    history.releaseTargets();
+    history.restartWarmUp();
+    history.waitForTargets();
+    smoothed.run(frameInput(*still), 1.0f, quad);
+    ASSERT_TRUE(history.makeReady(kSide, kSide));
+    EXPECT_EQ(rawAtCentre(*moved), 0.0f);
+    EXPECT_EQ(rawAtCentre(*still), 1.0f);
 }
 
 }  // namespace
