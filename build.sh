@@ -144,8 +144,12 @@ export_sanitizer_options() {
 # time, only the shaders differ).
 SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks'
 # The soak's full warm-up there too: ASan holds freed memory in its quarantine until that is
-# full, and a shorter warm-up measures the start before.
+# full, and a shorter warm-up measures the start before. Once full, it releases a tenth of its
+# 256 MiB at a time, the driver's large buffers among it, so the resident size moves by up to
+# 26 MiB without a leak (one seed: +3 to +10 MiB over five runs, flat in the plain soak). The
+# bound covers that swing; leaks are LeakSanitizer's at exit, and GL objects are counted as ever.
 SANITIZE_SOAK_FRAMES=1000
+SANITIZE_SOAK_GROWTH_MIB=40
 # Memcheck runs the software renderer many times slower: a soak of a few frames.
 MEMCHECK_SOAK_FRAMES=20
 
@@ -369,7 +373,7 @@ cmd_sanitize() {
   LD_PRELOAD=$preload ctest --preset sanitize -E "$SANITIZE_SKIPPED_TESTS"
   step "Soak under ASan and UBSan: $SANITIZE_SOAK_FRAMES frames after the warm-up"
   LD_PRELOAD=$preload build/sanitize/tools/ffgl-stress soak build/sanitize/module/ZadeKestrovane.so \
-    --frames "$SANITIZE_SOAK_FRAMES"
+    --frames "$SANITIZE_SOAK_FRAMES" --resident-growth-mib "$SANITIZE_SOAK_GROWTH_MIB"
 }
 
 # A short soak through the module under memcheck: instances made, rendered, resized and
