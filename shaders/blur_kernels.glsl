@@ -1,14 +1,14 @@
 // The mask field's two Gaussian kernels along one axis: small (sigma 2 texels, 9 taps) and wide
 // (sigma 12 texels, 15 taps spaced 3 texels apart). Across the rows both read the coverage;
 // down the columns they blur what the first pass wrote, the small and the wide blur. Every
-// source holds one value per texel in bits (after float_bits.glsl).
-uniform usampler2D src;       // the coverage, or the small blur
-uniform usampler2D wideSrc;   // down the columns: the wide blur
+// source holds one value per texel as stored (after float_bits.glsl).
+uniform sampler2D src;       // the coverage, or the small blur
+uniform sampler2D wideSrc;   // down the columns: the wide blur
 
 // Every tap lies on a texel centre, clamped to the edge.
-float tap( usampler2D source, ivec2 q, ivec2 last )
+float tap( sampler2D source, ivec2 q, ivec2 last )
 {
-	return fromBits( source, clamp( q, ivec2( 0 ), last ) );
+	return fromStored( source, clamp( q, ivec2( 0 ), last ) );
 }
 
 // Returns (small, wide) at this texel. Across the rows the taps both kernels share (0 and 3

@@ -41,8 +41,8 @@ InputTaps readInputTaps()
 	return InputTaps( vec4( m / 4.0, 0.0, 0.0, l / 4.0 ), Lc / 4.0 );
 }
 
-// The coverage as the blur across the rows reads it, in bits.
-uint coverageBits( InputTaps taps )
+// The coverage as the blur across the rows reads it.
+vec4 storedCoverage( InputTaps taps )
 {
-	return halfBits( taps.mask.r );
+	return storedHalf( taps.mask.r );
 }

@@ -1,7 +1,9 @@
 #version 410 core
-// The mask's blurs pass one float per texel to each other as its bits in an R32UI texel. An
-// integer texel is written and read as it is, never converted or dithered, so the value comes
-// back exactly on any driver.
+// The mask's blurs pass one half-float value per texel to each other in an RGBA8 texel, seven
+// bits a channel. OpenGL lets a driver write either 8-bit value next to a colour (rounding,
+// truncation or dithering): each channel is written half a step above an even byte, so it
+// stores that byte or the next and the bit it drops is never read. The value comes back
+// exactly on any driver, and 8-bit texels are the cheapest for a software renderer to fetch.
 
 // The half float toward zero from v. The blurs keep the field's half-float precision by this
 // fixed rule (the rounding of a half-float target is the driver's choice), so they give the
@@ -17,13 +19,17 @@ float asHalfTowardZero( float v )
 	return uintBitsToFloat( floatBitsToUint( v ) & ~0x1FFFu );
 }
 
-// What a blur stores of v.
-uint halfBits( float v )
+// What a blur stores of v: the top 19 bits of its half-float value (sign, exponent and ten
+// mantissa bits; the rest are 0), seven to a channel.
+vec4 storedHalf( float v )
 {
-	return floatBitsToUint( asHalfTowardZero( v ) );
+	uint bits = floatBitsToUint( asHalfTowardZero( v ) ) >> 13;
+	uvec4 sevens = uvec4( bits, bits >> 7, bits >> 14, 0u ) & 0x7Fu;
+	return ( vec4( sevens * 2u ) + 0.5 ) * ( 1.0 / 255.0 );
 }
 
-float fromBits( usampler2D source, ivec2 q )
+float fromStored( sampler2D source, ivec2 q )
 {
-	return uintBitsToFloat( texelFetch( source, q, 0 ).r );
+	uvec4 sevens = uvec4( texelFetch( source, q, 0 ) * 255.0 + 0.5 ) >> 1;
+	return uintBitsToFloat( ( sevens.x | ( sevens.y << 7 ) | ( sevens.z << 14 ) ) << 13 );
 }

@@ -1,10 +1,10 @@
 // The mask alone, for effects without a motion field (after field_input.glsl).
 layout( location = 0 ) out vec4 maskOut;
-layout( location = 1 ) out uint coverageOut;
+layout( location = 1 ) out vec4 coverageOut;
 
 void main()
 {
 	InputTaps taps = readInputTaps();
 	maskOut = taps.mask;
-	coverageOut = coverageBits( taps );
+	coverageOut = storedCoverage( taps );
 }

@@ -5,7 +5,7 @@ uniform float decay;
 uniform float warm;
 layout( location = 0 ) out vec4 maskOut;
 layout( location = 1 ) out vec4 motionOut;
-layout( location = 2 ) out uint coverageOut;
+layout( location = 2 ) out vec4 coverageOut;
 
 // The previous field has this pass's size and is read on texel centres: the texel itself,
 // fetched unfiltered and clamped to the edge like the sampler, for far less work.
@@ -24,6 +24,6 @@ void main()
 	           + previous( q + ivec2( 0, 1 ) ).r + previous( q - ivec2( 0, 1 ) ).r ) / 4.0;
 	float hist = max( raw, mix( p.r, nb, 0.5 ) * decay );
 	maskOut = taps.mask;
-	coverageOut = coverageBits( taps );
+	coverageOut = storedCoverage( taps );
 	motionOut = vec4( hist, raw, Lc, 1.0 );
 }

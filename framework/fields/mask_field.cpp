@@ -28,8 +28,8 @@ bool MaskField::buildSmoothingProgram() {
 bool MaskField::makeTargets(int width, int height) {
     releaseTargets();
     if (!inputOutputs.create() || !rowBlurOutputs.create() || !unblurred.create(width, height, TargetFormat::RGBA16F) ||
-        !coverage.create(width, height, TargetFormat::R32UI) || !smallBlur.create(width, height, TargetFormat::R32UI) ||
-        !wideBlur.create(width, height, TargetFormat::R32UI) || !rowBlurOutputs.attach({smallBlur, wideBlur}) ||
+        !coverage.create(width, height, TargetFormat::RGBA8) || !smallBlur.create(width, height, TargetFormat::RGBA8) ||
+        !wideBlur.create(width, height, TargetFormat::RGBA8) || !rowBlurOutputs.attach({smallBlur, wideBlur}) ||
         !temporal.create(width, height, TargetFormat::RGBA16F))
         return false;
     return true;

@@ -51,11 +51,11 @@ private:
     ffglex::FFGLShader maskMotionProgram;
     ffglex::FFGLShader blurProgram;
     ffglex::FFGLShader fieldSmoothingProgram;
-    // The input pass's mask, and its coverage again in bits (float_bits.glsl): what the blur
-    // across the rows reads at every tap.
+    // The input pass's mask, and its coverage again as the blurs store values (float_bits.glsl):
+    // what the blur across the rows reads at every tap.
     RenderTarget unblurred;
     RenderTarget coverage;
-    // The coverage's small and wide blurs across the rows, in bits.
+    // The coverage's small and wide blurs across the rows, stored so too.
     RenderTarget smallBlur;
     RenderTarget wideBlur;
     MultiOutputFramebuffer inputOutputs;    // unblurred, the motion field's next target if any, coverage

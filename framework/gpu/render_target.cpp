@@ -23,8 +23,6 @@ FormatInfo formatInfo(TargetFormat format) {
     // An integer texture with linear filtering is incomplete.
     case TargetFormat::RGBA32UI:
         return {GL_RGBA32UI, GL_RGBA_INTEGER, GL_UNSIGNED_INT, GL_NEAREST};
-    case TargetFormat::R32UI:
-        return {GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, GL_NEAREST};
     case TargetFormat::RGBA8:
         break;
     }

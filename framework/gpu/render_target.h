@@ -9,7 +9,7 @@
 namespace fx {
 
 // The integer formats hold bits: read with texelFetch only, never filtered.
-enum class TargetFormat { RGBA8, RGBA16F, RGBA32F, RGBA32UI, R32UI };
+enum class TargetFormat { RGBA8, RGBA16F, RGBA32F, RGBA32UI };
 
 // GL objects are made by create() and freed by release() on the clean-up path, never by the
 // destructor (which may run with no context current).

@@ -155,11 +155,21 @@ uint32_t bitsOf(float v) {
 
 using BlurStorageTest = FieldPassTest;
 
+// The bytes a blur's texel holds for v: seven bits of its half-float value a channel, each
+// doubled, plus `dropped` (the bit a driver may write either way).
+std::array<uint8_t, 4> storedBytes(float v, uint8_t dropped) {
+    const uint32_t bits = bitsOf(halfTowardZero(v)) >> 13;
+    std::array<uint8_t, 4> bytes{};
+    for (int c = 0; c < 3; ++c) bytes[c] = static_cast<uint8_t>(((bits >> (7 * c)) & 0x7Fu) * 2u + dropped);
+    bytes[3] = dropped;
+    return bytes;
+}
+
 // What one blur stores and the next reads comes back bit for bit: each value at half-float
-// precision, rounded toward zero. Integer texels are never converted or dithered, so this holds
-// on any driver (bytes in an 8-bit colour image came back only where the driver rounded to
-// nearest and did not dither).
-TEST_F(BlurStorageTest, ValuesComeBackBitForBit) {
+// precision, rounded toward zero. OpenGL lets a driver write either 8-bit value next to a
+// colour (and dither), so the value must come back from both: as this driver writes it, and
+// with every channel's low bit set and cleared.
+TEST_F(BlurStorageTest, ValuesComeBackBitForBitWhicheverByteTheDriverWrites) {
     std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1.0f / 3.0f, 0.999f, 1.0f - 1e-7f, 2.5f,
                                  std::ldexp(1.0f, -24), std::ldexp(3.0f, -24), std::ldexp(1.0f, -14),
                                  std::ldexp(1.0f, -14) * (1.0f - 1e-6f), 1e-7f, -1e-7f, 4.1e-5f};
@@ -174,25 +184,38 @@ TEST_F(BlurStorageTest, ValuesComeBackBitForBit) {
     RenderTarget stored, readBackTarget;
     ffglex::FFGLShader store, read;
     ASSERT_TRUE(source.create(width, 1, texels, Filter::Nearest));
-    ASSERT_TRUE(stored.create(width, 1, TargetFormat::R32UI));
+    ASSERT_TRUE(stored.create(width, 1, TargetFormat::RGBA8));
     ASSERT_TRUE(readBackTarget.create(width, 1, TargetFormat::RGBA32F));
     ASSERT_TRUE(buildFrameworkProgram(store, {shaders::float_bits, R"(
 uniform sampler2D values;
-out uint stored;
-void main() { stored = halfBits( texelFetch( values, ivec2( gl_FragCoord.xy ), 0 ).r ); }
+out vec4 stored;
+void main() { stored = storedHalf( texelFetch( values, ivec2( gl_FragCoord.xy ), 0 ).r ); }
 )"}));
     ASSERT_TRUE(buildFrameworkProgram(read, {shaders::float_bits, R"(
-uniform usampler2D stored;
+uniform sampler2D stored;
 out vec4 value;
-void main() { value = vec4( fromBits( stored, ivec2( gl_FragCoord.xy ) ) ); }
+void main() { value = vec4( fromStored( stored, ivec2( gl_FragCoord.xy ) ) ); }
 )"}));
+    const auto expectValuesBack = [&](const char* written) {
+        PassScope(read, readBackTarget).texture(0, "stored", stored.texture()).draw(quad);
+        const Image result = readBack(readBackTarget);
+        for (int i = 0; i < width; ++i)
+            EXPECT_EQ(bitsOf(result.at(i, 0).r), bitsOf(halfTowardZero(values[i])))
+                << "value " << values[i] << " came back as " << result.at(i, 0).r << " from " << written;
+    };
     PassScope(store, stored).texture(0, "values", source.name()).draw(quad);
-    PassScope(read, readBackTarget).texture(0, "stored", stored.texture()).draw(quad);
-
-    const Image result = readBack(readBackTarget);
-    for (int i = 0; i < width; ++i)
-        EXPECT_EQ(bitsOf(result.at(i, 0).r), bitsOf(halfTowardZero(values[i])))
-            << "value " << values[i] << " came back as " << result.at(i, 0).r;
+    expectValuesBack("the driver's bytes");
+    for (uint8_t dropped : {0, 1}) {
+        std::vector<uint8_t> bytes;
+        for (float v : values)
+            for (uint8_t byte : storedBytes(v, dropped)) bytes.push_back(byte);
+        {
+            ffglex::Scoped2DTextureBinding binding(stored.texture());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        }
+        expectValuesBack(dropped ? "odd bytes" : "even bytes");
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     store.FreeGLResources();
     read.FreeGLResources();
     source.release();
