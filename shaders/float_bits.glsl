@@ -19,8 +19,8 @@ float asHalfTowardZero( float v )
 	return uintBitsToFloat( floatBitsToUint( v ) & ~0x1FFFu );
 }
 
-// What a blur stores of v: the top 19 bits of its half-float value (sign, exponent and ten
-// mantissa bits; the rest are 0), seven to a channel.
+// What a blur stores of v: the top 19 bits of the float that holds its half-float value (sign,
+// exponent and ten mantissa bits; the rest are 0), seven to a channel.
 vec4 storedHalf( float v )
 {
 	uint bits = floatBitsToUint( asHalfTowardZero( v ) ) >> 13;
