@@ -1,5 +1,7 @@
 #include "player/host_contract.h"
 
+#include "player/plugin_log.h"
+
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -133,5 +135,7 @@ std::vector<std::string> HostContract::violations() const {
     if (polygonMode[0] != GL_FILL) checker.report("GL_POLYGON_MODE is " + hex(polygonMode[0]) + ", expected GL_FILL");
     return checker.take();
 }
+
+std::vector<std::string> HostContract::pluginMessages() { return PluginLog::process().take(); }
 
 }  // namespace fx::player

@@ -1,6 +1,7 @@
 #include "player/module.h"
 
-#include <cstdio>
+#include "player/plugin_log.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -13,9 +14,8 @@
 namespace fx::player {
 namespace {
 
-// Plug-in messages go to the host's standard error, marked as such.
 void FF_API_CALL hostLog(const char* message) {
-    if (message) std::fprintf(stderr, "[plug-in] %s\n", message);
+    if (message) PluginLog::process().add(message);
 }
 
 #ifdef _WIN32

@@ -34,7 +34,7 @@ const char* const kUsage =
     "         --format nut|matroska (-o -)   -an (no sound)\n"
     "         --sheet COLSxROWS SHEET.png (contact sheet)\n"
     "         --gl auto|software (auto: a GPU when there is one)\n"
-    "         --quiet (no progress or summary on stderr)\n"
+    "         --quiet (no progress or summary on stderr)   --verbose (the plug-in's log on stderr)\n"
     "         --pass-times (the plug-in prints its pass timer's figures every 30 frames)\n"
     "         --perf-log (with --benchmark: measures again with the performance log on)\n"
     "         --features (with --benchmark: each optional feature's frame against the default one)\n"
@@ -162,6 +162,8 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
             options.scales = true;
         } else if (arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "-y" || arg == "--overwrite") {
             options.overwrite = true;
         } else if (arg == "-n") {

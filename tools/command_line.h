@@ -24,6 +24,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool quiet = false;
+    bool verbose = false;  // the plug-in's log messages on stderr
     bool overwrite = false;  // -y; -n (the default) keeps existing files
     bool noSound = false;    // -an
     std::string module, input, output, demoDirectory, codec, streamFormat, sheetPath, presetPath, savePresetPath;

@@ -4,6 +4,7 @@
 #include "contact_sheet.h"
 #include "demo_picture.h"
 #include "player/description_text.h"
+#include "player/plugin_log.h"
 #include "player/frame_sink.h"
 #include "player/frame_source.h"
 #include "player/gl_context.h"
@@ -491,6 +492,8 @@ int main(int argc, char** argv) {
     std::string error;
     if (!fx::tools::parseArguments(args, options, error)) return fail(error, kSetupError);
     HeadlessGLContext::chooseRenderer(options.renderer);
+    // The pass times come through the plug-in's log.
+    fx::player::PluginLog::process().echo(options.verbose || options.passTimes);
     if (options.help) {
         std::fputs(fx::tools::kUsage, stdout);
         return 0;

@@ -4,13 +4,17 @@
 #pragma once
 
 #include <new>
+#include <utility>
 
 namespace ffglex {
 
 template <class T>
 class NoDestructor {
 public:
-    NoDestructor() { new (storage) T(); }
+    template <class... Args>
+    explicit NoDestructor(Args&&... args) {
+        new (storage) T(std::forward<Args>(args)...);
+    }
     NoDestructor(const NoDestructor&) = delete;
     NoDestructor& operator=(const NoDestructor&) = delete;
 

@@ -14,12 +14,16 @@ std::string ProgramKey(const std::string& vertex, const std::string& geometry,
     return key;
 }
 
+ProgramRegistry::ProgramRegistry() {
+    ContextTable::Shared().OnForget([this](ContextId context) { Forget(context); });
+}
+
 ProgramRegistry& ProgramRegistry::Shared() {
     static ffglex::NoDestructor<ProgramRegistry> registry;  // outlives every static user
     return registry.get();
 }
 
-RegistryEntry* ProgramRegistry::Acquire(fx::platform::GLContextHandle context, const std::string& key) {
+RegistryEntry* ProgramRegistry::Acquire(ContextId context, const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex);
     for (RegistryEntry& entry : entries) {
         if (entry.context != context || entry.program == 0 || entry.key != key)
@@ -36,7 +40,7 @@ RegistryEntry* ProgramRegistry::Acquire(fx::platform::GLContextHandle context, c
     return nullptr;
 }
 
-RegistryEntry* ProgramRegistry::Add(fx::platform::GLContextHandle context, std::string key, GLuint program) {
+RegistryEntry* ProgramRegistry::Add(ContextId context, std::string key, GLuint program) {
     std::lock_guard<std::mutex> lock(mutex);
     entries.push_back(RegistryEntry{context, std::move(key), program, 1});
     return &entries.back();
@@ -51,10 +55,15 @@ GLuint ProgramRegistry::Release(RegistryEntry* entry) {
     return program;
 }
 
-std::size_t ProgramRegistry::EntryCount(fx::platform::GLContextHandle context) {
+std::size_t ProgramRegistry::EntryCount(ContextId context) {
     std::lock_guard<std::mutex> lock(mutex);
     return std::count_if(entries.begin(), entries.end(),
                          [context](const RegistryEntry& entry) { return entry.context == context; });
+}
+
+void ProgramRegistry::Forget(ContextId context) {
+    std::lock_guard<std::mutex> lock(mutex);
+    entries.remove_if([context](const RegistryEntry& entry) { return entry.context == context; });
 }
 
 }  // namespace ffglex

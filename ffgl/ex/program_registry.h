@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ffgl/ex/gl.h"
-#include "platform/platform.h"
+#include "ffgl/ex/gl_contexts.h"
 
 namespace ffglex {
 
@@ -17,7 +17,7 @@ template <class T>
 class NoDestructor;
 
 struct RegistryEntry {
-    fx::platform::GLContextHandle context;
+    ContextId context;
     std::string key;
     GLuint program;  // 0 once found deleted behind the registry's back
     int useCount;
@@ -33,17 +33,19 @@ public:
 
     // The first live entry for (context, key) with one more user, or nullptr. Runs GL
     // (glIsProgram) on the current context, which must be `context`.
-    RegistryEntry* Acquire(fx::platform::GLContextHandle context, const std::string& key);
-    RegistryEntry* Add(fx::platform::GLContextHandle context, std::string key, GLuint program);
+    RegistryEntry* Acquire(ContextId context, const std::string& key);
+    RegistryEntry* Add(ContextId context, std::string key, GLuint program);
     // Drops one user; when that was the last, forgets the entry and returns its program for
     // the caller to delete outside the lock (0 when nothing is left to delete).
     GLuint Release(RegistryEntry* entry);
 
-    std::size_t EntryCount(fx::platform::GLContextHandle context);
+    std::size_t EntryCount(ContextId context);
+    // A context that is gone: its entries go without a GL call (their names died with it).
+    void Forget(ContextId context);
 
 private:
     friend class NoDestructor<ProgramRegistry>;
-    ProgramRegistry() = default;
+    ProgramRegistry();
 
     std::mutex mutex;
     std::list<RegistryEntry> entries;  // a list: users keep pointers to their entry

@@ -1,10 +1,10 @@
 #include "ffgl/ex/shader.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "ffgl/ex/program_registry.h"
-#include "platform/platform.h"
+#include "ffgl/ex/gl_contexts.h"
+#include "ffgl/ex/host_log.h"
 
 namespace ffglex {
 
@@ -145,14 +145,7 @@ GLuint LinkProgram(const std::string& vertex, const std::string& geometry, const
 }  // namespace
 
 void ReportShaderError(const char* prefix, const std::string& infoLog) {
-    // Drivers end their logs with a line break; the message is meant to be one line.
-    std::string line = prefix + infoLog;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    fx::platform::debuggerOutput(line.c_str());
-    fx::platform::debuggerOutput("\n");
-    std::fputs((line + '\n').c_str(), stdout);
-    std::fflush(stdout);
+    Log(prefix + infoLog);
 }
 
 bool FFGLShader::Compile(const std::string& vertex, const std::string& fragment) {
@@ -191,13 +184,14 @@ bool FFGLShader::StartCompile(const std::string& vertex, const std::string& frag
         return false;
     }
     pending.key = std::move(key);
+    pending.parallel = DriverCompilesInParallel();
     return true;
 }
 
 bool FFGLShader::Poll() {
     if (pending.program == 0)
         return IsReady();
-    if (!DriverCompilesInParallel())
+    if (!pending.parallel)
         return false;
     GLint done = GL_FALSE;
     glGetProgramiv(pending.program, GL_COMPLETION_STATUS_KHR, &done);
@@ -216,12 +210,12 @@ bool FFGLShader::Finish() {
     return true;
 }
 
-bool FFGLShader::DriverCompilesInParallel() { return GLEW_KHR_parallel_shader_compile; }
+bool FFGLShader::DriverCompilesInParallel() { return ContextTable::Shared().CurrentFacts().parallelCompile; }
 
 bool FFGLShader::AcquireShared(std::string key, std::string& keyToBuild) {
     FreeGLResources();
-    const fx::platform::GLContextHandle context = fx::platform::currentGLContext();
-    if (context == nullptr)
+    const ContextId context = ContextTable::Shared().Current();
+    if (context == 0)
         return false;
     if (RegistryEntry* shared = ProgramRegistry::Shared().Acquire(context, key)) {
         entry = shared;
@@ -233,7 +227,7 @@ bool FFGLShader::AcquireShared(std::string key, std::string& keyToBuild) {
 }
 
 void FFGLShader::Adopt(std::string key, GLuint linked) {
-    entry = ProgramRegistry::Shared().Add(fx::platform::currentGLContext(), std::move(key), linked);
+    entry = ProgramRegistry::Shared().Add(ContextTable::Shared().Current(), std::move(key), linked);
     program = linked;
 }
 

@@ -10,7 +10,7 @@ namespace ffglex {
 
 struct RegistryEntry;
 
-// One line per failure: "<prefix><info log>" to the debugger output (then "\n") and to stdout.
+// One line per failure, "<prefix><info log>", to the plug-in's log (host_log.h).
 void ReportShaderError(const char* prefix, const std::string& infoLog);
 
 class FFGLShader {
@@ -35,7 +35,8 @@ public:
     bool Poll();
     // Waits for a started build; true when the program is ready.
     bool Finish();
-    // Whether the current context's driver says without waiting when a build is done.
+    // Whether the current context's driver says without waiting when a build is done (asked of
+    // that context, not of the one the entry points were loaded with).
     static bool DriverCompilesInParallel();
     void FreeGLResources();
 
@@ -56,6 +57,7 @@ private:
         GLuint program = 0;
         std::vector<GLuint> shaders;
         std::string key;
+        bool parallel = false;  // the context's driver says when it is done
     };
 
     // Releases what the program held, then takes the registry's program for `key` if the

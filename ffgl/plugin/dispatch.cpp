@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "ffgl/ex/host_log.h"
+#include "ffgl/ex/no_destructor.h"
 #include "ffgl/plugin/gl_entry_points.h"
 #include "ffgl/plugin/instances.h"
 #include "ffgl/plugin/plugin.h"
@@ -13,10 +16,17 @@
 namespace ffgl {
 namespace {
 
-PFNLog hostLog = nullptr;
+// Answers the global queries; made at FF_INITIALISE_V2 or on the first query that needs it, and
+// kept where a host's exit handlers still find it. Hosts may ask from several threads.
+struct Describer {
+    std::mutex mutex;
+    std::unique_ptr<CFFGLPlugin> instance;
+};
 
-// Answers the global queries; made at FF_INITIALISE_V2 or on the first query that needs it.
-std::unique_ptr<CFFGLPlugin> describingInstance;
+Describer& describing() {
+    static ffglex::NoDestructor<Describer> describer;
+    return describer.get();
+}
 
 FFMixed failed() { return ffMixedFromUInt(FF_FAIL); }
 FFMixed answer(FFResult value) { return ffMixedFromUInt(value); }
@@ -25,11 +35,20 @@ FFMixed floatAnswer(float value) { return ffMixedFromFloat(value); }
 
 const CFFGLPluginInfo* registeredInfo() { return CFFGLPluginInfo::Registered(); }
 
+// Made once and never changed until FF_DEINITIALISE, which a host sends only when it is done.
 const CFFGLPlugin* describer() {
-    if (!describingInstance) {
-        if (const CFFGLPluginInfo* info = registeredInfo()) describingInstance = info->CreateInstance();
+    Describer& d = describing();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (!d.instance) {
+        if (const CFFGLPluginInfo* info = registeredInfo()) d.instance = info->CreateInstance();
     }
-    return describingInstance.get();
+    return d.instance.get();
+}
+
+void forgetDescriber() {
+    Describer& d = describing();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.instance.reset();
 }
 
 // Codes 31, 35, 36 and 45 answer for the named instance when there is one.
@@ -198,7 +217,7 @@ FFMixed dispatch(uint32_t code, FFMixed input, FFInstanceID id) {
         return registeredInfo() ? pointerTo(registeredInfo()->GetPluginExtendedInfo()) : failed();
     case FF_INITIALISE_V2: return answer(describer() ? FF_SUCCESS : FF_FAIL);
     case FF_DEINITIALISE:
-        describingInstance.reset();
+        forgetDescriber();
         return answer(registeredInfo() ? FF_SUCCESS : FF_FAIL);
     case FF_GET_PLUGIN_CAPS: return capability(input.UIntValue);
     case FF_GET_PLUGIN_SHORT_NAME: return pointerTo(nullptr);
@@ -253,7 +272,7 @@ FFMixed Dispatch(uint32_t functionCode, FFMixed inputValue, FFInstanceID instanc
 }
 
 void StoreLogCallback(PFNLog callback) noexcept {
-    hostLog = callback;
+    ffglex::SetHostLog(callback);
 }
 
 }  // namespace ffgl

@@ -1,16 +1,24 @@
 #include "ffgl/plugin/instances.h"
 
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
+#include "ffgl/ex/no_destructor.h"
 #include "ffgl/plugin/plugin_info.h"
 
 namespace ffgl {
 namespace {
 
-std::unordered_map<FFInstanceID, std::unique_ptr<CFFGLPlugin>>& liveInstances() {
-    static std::unordered_map<FFInstanceID, std::unique_ptr<CFFGLPlugin>> instances;
-    return instances;
+// Hosts may instantiate and release on several threads, and from their exit handlers.
+struct InstanceTable {
+    std::mutex mutex;
+    std::unordered_map<FFInstanceID, std::unique_ptr<CFFGLPlugin>> instances;
+};
+
+InstanceTable& table() {
+    static ffglex::NoDestructor<InstanceTable> live;
+    return live.get();
 }
 
 }  // namespace
@@ -28,20 +36,23 @@ std::unique_ptr<CFFGLPlugin> CreateInstanceWithDefaults() {
 FFInstanceID AddInstance(std::unique_ptr<CFFGLPlugin> instance) {
     if (!instance) return nullptr;
     FFInstanceID id = instance.get();
-    liveInstances().emplace(id, std::move(instance));
+    std::lock_guard<std::mutex> lock(table().mutex);
+    table().instances.emplace(id, std::move(instance));
     return id;
 }
 
 CFFGLPlugin* FindInstance(FFInstanceID id) {
-    auto found = liveInstances().find(id);
-    return found == liveInstances().end() ? nullptr : found->second.get();
+    std::lock_guard<std::mutex> lock(table().mutex);
+    auto found = table().instances.find(id);
+    return found == table().instances.end() ? nullptr : found->second.get();
 }
 
 std::unique_ptr<CFFGLPlugin> RemoveInstance(FFInstanceID id) {
-    auto found = liveInstances().find(id);
-    if (found == liveInstances().end()) return nullptr;
+    std::lock_guard<std::mutex> lock(table().mutex);
+    auto found = table().instances.find(id);
+    if (found == table().instances.end()) return nullptr;
     std::unique_ptr<CFFGLPlugin> instance = std::move(found->second);
-    liveInstances().erase(found);
+    table().instances.erase(found);
     return instance;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ffgl/abi.h"
+#include "ffgl/ex/gl_contexts.h"
 #include "ffgl/plugin/plugin_manager.h"
 
 class CFFGLPlugin : public CFFGLPluginManager {
@@ -9,7 +10,9 @@ public:
     ~CFFGLPlugin() override = default;
 
     // GL lifecycle, called with the host's context current. GL counts as up only after a
-    // successful StartGL; StopGL and Process do nothing GL-related before that.
+    // successful StartGL; StopGL and Process do nothing GL-related before that. The instance
+    // belongs to the context it started on: Process fails on any other, and StopGL releases
+    // nothing there (a context destroyed first took the names with it).
     FFResult StartGL(const FFGLViewportStruct& viewport);
     void StopGL();
     FFResult Process(ProcessOpenGLStruct& frame);
@@ -40,5 +43,6 @@ protected:
 private:
     FFGLViewportStruct viewport{};
     bool glReady = false;
+    ffglex::ContextId context = 0;
     char displayText[16] = {};
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ffgl/ex/host_log.h"
+
 namespace {
 // Constant-initialised, so it is valid whatever order static objects are built in.
 const CFFGLPluginInfo* registeredInfo = nullptr;
@@ -33,6 +35,7 @@ CFFGLPluginInfo::CFFGLPluginInfo(PluginFactory factory, const char* uniqueId, co
     extendedInfo.FreeFrameExtendedDataBlock = nullptr;
 
     registeredInfo = this;
+    ffglex::SetLogName(name ? name : "");
 }
 
 CFFGLPluginInfo::~CFFGLPluginInfo() {

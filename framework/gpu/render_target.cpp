@@ -1,5 +1,8 @@
 #include "framework/gpu/render_target.h"
 
+#include <string>
+
+#include "ffgl/ex/host_log.h"
 #include "ffgl/ex/scoped_bindings.h"
 #include "framework/gpu/scoped_viewport.h"
 
@@ -29,6 +32,16 @@ FormatInfo formatInfo(TargetFormat format) {
     return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_LINEAR};
 }
 
+const char* formatName(TargetFormat format) {
+    switch (format) {
+    case TargetFormat::RGBA16F: return "RGBA16F";
+    case TargetFormat::RGBA32F: return "RGBA32F";
+    case TargetFormat::RGBA32UI: return "RGBA32UI";
+    case TargetFormat::RGBA8: break;
+    }
+    return "RGBA8";
+}
+
 }  // namespace
 
 bool RenderTarget::create(int width, int height, TargetFormat format) {
@@ -37,8 +50,11 @@ bool RenderTarget::create(int width, int height, TargetFormat format) {
     // A size the driver cannot make would leave GL_INVALID_VALUE pending for the host.
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    if (width > largest || height > largest)
+    if (width > largest || height > largest) {
+        ffglex::LogOnce("the driver refused a " + std::to_string(width) + "x" + std::to_string(height) +
+                        " target: its largest texture is " + std::to_string(largest));
         return false;
+    }
     w = width;
     h = height;
     fmt = format;
@@ -67,6 +83,8 @@ bool RenderTarget::create(int width, int height, TargetFormat format) {
         status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     }
     if (status != GL_FRAMEBUFFER_COMPLETE) {
+        ffglex::LogOnce("the driver cannot draw into a " + std::to_string(width) + "x" + std::to_string(height) + " " +
+                        formatName(format) + " target");
         release();
         return false;
     }

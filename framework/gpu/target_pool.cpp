@@ -6,7 +6,7 @@ namespace fx {
 
 namespace {
 
-bool matches(const PoolEntry& entry, platform::GLContextHandle context, int width, int height) {
+bool matches(const PoolEntry& entry, ffglex::ContextId context, int width, int height) {
     return entry.context == context && entry.target.hasSize(width, height);
 }
 
@@ -14,14 +14,21 @@ bool matches(const PoolEntry& entry, platform::GLContextHandle context, int widt
 
 TargetPool& TargetPool::shared() {
     static ffglex::NoDestructor<TargetPool> pool;  // outlives every static holder
+    static const bool forgetsGoneContexts = [] {
+        ffglex::ContextTable::Shared().OnForget([](ffglex::ContextId context) { pool.get().forget(context); });
+        return true;
+    }();
+    (void)forgetsGoneContexts;
     return pool.get();
 }
 
 bool TargetPool::acquire(PooledTarget& slot, int width, int height) {
-    const platform::GLContextHandle context = platform::currentGLContext();
+    const ffglex::ContextId context = ffglex::ContextTable::Shared().Current();
+    // The slot's entry is only ever changed through the slot, on its holder's context.
     if (slot.entry != nullptr && matches(*slot.entry, context, width, height))
         return true;
     release(slot);
+    std::lock_guard<std::mutex> lock(mutex);
     for (PoolEntry& entry : entries) {
         if (matches(entry, context, width, height)) {
             ++entry.useCount;
@@ -43,10 +50,23 @@ bool TargetPool::acquire(PooledTarget& slot, int width, int height) {
 void TargetPool::release(PooledTarget& slot) {
     PoolEntry* entry = slot.entry;
     slot.entry = nullptr;
-    if (entry == nullptr || --entry->useCount > 0)
+    if (entry == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (--entry->useCount > 0)
         return;
     entry->target.release();
     entries.remove_if([entry](const PoolEntry& candidate) { return &candidate == entry; });
+}
+
+std::size_t TargetPool::size() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return entries.size();
+}
+
+void TargetPool::forget(ffglex::ContextId context) {
+    std::lock_guard<std::mutex> lock(mutex);
+    entries.remove_if([context](const PoolEntry& entry) { return entry.context == context; });
 }
 
 }  // namespace fx

@@ -1,17 +1,20 @@
-// Same-sized RGBA8 targets shared by every instance on one GL context, use-counted. No lock:
-// it is only touched on the render thread. A holder uses its target within one frame.
+// Same-sized RGBA8 targets shared by every instance on one GL context, use-counted. Contexts
+// may render on several threads: the list is locked, and only one context ever holds an entry.
+// A holder uses its target within one frame.
 #pragma once
 
 #include <cstddef>
 #include <list>
 
 #include "framework/gpu/render_target.h"
-#include "platform/platform.h"
+#include <mutex>
+
+#include "ffgl/ex/gl_contexts.h"
 
 namespace fx {
 
 struct PoolEntry {
-    platform::GLContextHandle context;
+    ffglex::ContextId context;
     int useCount;
     RenderTarget target;
 };
@@ -43,9 +46,13 @@ public:
     // Safe on an empty slot.
     void release(PooledTarget& slot);
 
-    std::size_t size() const { return entries.size(); }
+    std::size_t size();
+    // A context that is gone: its entries go without a GL call. The shared pool is told by the
+    // context table.
+    void forget(ffglex::ContextId context);
 
 private:
+    std::mutex mutex;
     std::list<PoolEntry> entries;  // a list: slots keep pointers to their entry
 };
 

@@ -1,21 +1,26 @@
 #include "framework/perf/pass_timer.h"
 
 #include <cstdio>
+
+#include "ffgl/ex/host_log.h"
+#include "ffgl/ex/no_destructor.h"
+#include "platform/platform.h"
 #include <utility>
 
 namespace fx {
 
 namespace {
 
-// Read when the library is loaded, so a tool can set the variable just before loading it.
-PassTimer processTimer(PassTimer::requested(platform::environmentVariable("FX_PASS_TIMES")),
-                       [](const std::string& line) { std::fputs(line.c_str(), stderr); });
+// Read when the library is loaded, so a tool can set the variable just before loading it. Never
+// destroyed: a host's exit handlers may still release instances that hold it.
+ffglex::NoDestructor<PassTimer> processTimer(PassTimer::requested(platform::environmentVariable("FX_PASS_TIMES")),
+                                             [](const std::string& line) { ffglex::Log(line); });
 
 std::string passLine(const std::array<double, PassTimer::kGroups>& sums) {
     char text[256];
     const double n = PassTimer::kFramesPerLine;
     std::snprintf(text, sizeof text,
-                  "passes ms: stab %.3f fields %.3f hist %.3f pre %.3f state %.3f main %.3f blit %.3f debris %.3f\n",
+                  "passes ms: stab %.3f fields %.3f hist %.3f pre %.3f state %.3f main %.3f blit %.3f debris %.3f",
                   sums[0] / n, sums[1] / n, sums[2] / n, sums[3] / n, sums[4] / n, sums[5] / n, sums[6] / n,
                   sums[7] / n);
     return text;
@@ -26,11 +31,19 @@ std::string passLine(const std::array<double, PassTimer::kGroups>& sums) {
 PassTimer::PassTimer(bool on, Print print) : switchedOn(on), print(std::move(print)) {}
 
 PassTimer& PassTimer::process() {
-    return processTimer;
+    static const bool forgetsGoneContexts = [] {
+        ffglex::ContextTable::Shared().OnForget([](ffglex::ContextId context) { processTimer.get().forget(context); });
+        return true;
+    }();
+    (void)forgetsGoneContexts;
+    return processTimer.get();
 }
 
 PassTimer::ContextTimes& PassTimer::times() {
-    return contexts[platform::currentGLContext()];
+    const ffglex::ContextId context = ffglex::ContextTable::Shared().Current();
+    std::lock_guard<std::mutex> lock(mutex);
+    // A map's elements stay where they are: only this context's thread uses its own.
+    return contexts[context];
 }
 
 void PassTimer::hold() {
@@ -39,12 +52,24 @@ void PassTimer::hold() {
 
 void PassTimer::letGo() {
     if (!switchedOn) return;
-    const auto found = contexts.find(platform::currentGLContext());
+    const ffglex::ContextId context = ffglex::ContextTable::Shared().Current();
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = contexts.find(context);
     if (found == contexts.end() || --found->second.holders > 0) return;
     ContextTimes& released = found->second;
     endCurrent(released);
     if (released.queries[0] != 0) glDeleteQueries(kGroups, released.queries.data());
     contexts.erase(found);
+}
+
+std::size_t PassTimer::contextCount() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return contexts.size();
+}
+
+void PassTimer::forget(ffglex::ContextId context) {
+    std::lock_guard<std::mutex> lock(mutex);
+    contexts.erase(context);
 }
 
 void PassTimer::endCurrent(ContextTimes& times) {

@@ -1,17 +1,19 @@
 // The developer's pass timer: with FX_PASS_TIMES set when the library is loaded, the GPU time of
-// each pass group of the frame, averaged over 30 frames and printed as one line on stderr.
-// Its queries belong to a GL context, so the figures are kept per context.
+// each pass group of the frame, averaged over 30 frames and logged as one line (host_log.h).
+// Its queries belong to a GL context, so the figures are kept per context; contexts may render
+// on several threads.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "ffgl/ex/gl.h"
-#include "platform/platform.h"
+#include "ffgl/ex/gl_contexts.h"
 
 namespace fx {
 
@@ -25,7 +27,7 @@ public:
 
     PassTimer(bool on, Print print);
     // The timer of this process: on when FX_PASS_TIMES existed at load, whatever its value;
-    // prints to stderr.
+    // prints to the plug-in's log.
     static PassTimer& process();
     static bool requested(const std::optional<std::string>& passTimesVariable) { return passTimesVariable.has_value(); }
 
@@ -41,7 +43,7 @@ public:
     // End of the frame: waits for this frame's results and prints every 30th frame.
     void report();
 
-    std::size_t contextCount() const { return contexts.size(); }
+    std::size_t contextCount();
 
 private:
     struct ContextTimes {
@@ -54,10 +56,13 @@ private:
     };
     ContextTimes& times();  // of the current context
     static void endCurrent(ContextTimes& times);
+    // A context that is gone: its queries went with it.
+    void forget(ffglex::ContextId context);
 
     bool switchedOn;
     Print print;
-    std::map<platform::GLContextHandle, ContextTimes> contexts;
+    std::mutex mutex;
+    std::map<ffglex::ContextId, ContextTimes> contexts;
 };
 
 }  // namespace fx

@@ -40,9 +40,9 @@ void PerfLog::beginFrame() {
     const double now = logSwitch.system().monotonicSeconds();
     if (now >= nextCheck) {
         nextCheck = now + PerfLogSwitch::kCheckSeconds;
-        logSwitch.refresh(now);
-        folder = logSwitch.folder();
-        if (!logSwitch.on()) {
+        const PerfLogState look = logSwitch.refresh(now);
+        folder = look.folder;
+        if (!look.on) {
             logging = false;
             return;
         }

@@ -42,20 +42,22 @@ const std::vector<std::string>& PerfLogSwitch::candidates() {
     return folders;
 }
 
-void PerfLogSwitch::refresh(double now) {
-    if (now < nextCheck && nextCheck <= now + kClockJumpSeconds) return;
+PerfLogState PerfLogSwitch::refresh(double now) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (now < nextCheck && nextCheck <= now + kClockJumpSeconds) return state;
     nextCheck = now + kCheckSeconds;
-    perfOn = machine.environment("FX_PERF").has_value();
-    logFolder.clear();
+    state.on = machine.environment("FX_PERF").has_value();
+    state.folder.clear();
     const std::vector<std::string>& tried = candidates();
     for (const std::string& folder : tried) {
         if (machine.pathExists(folder + "perf_on")) {
-            perfOn = true;
-            logFolder = folder;
+            state.on = true;
+            state.folder = folder;
             break;
         }
     }
-    if (perfOn && logFolder.empty() && !tried.empty()) logFolder = tried.front();
+    if (state.on && state.folder.empty() && !tried.empty()) state.folder = tried.front();
+    return state;
 }
 
 }  // namespace fx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@ std::vector<std::string> candidateFolders(const std::string& documentsFolder,
                                           const std::function<std::optional<std::string>(const char*)>& environment,
                                           char separator);
 
+// What one look found: whether the log is on, and where "perf.log" goes (empty: the current folder).
+struct PerfLogState {
+    bool on = false;
+    std::string folder;
+};
+
+// Instances on several threads share it: every look is taken under its lock.
 class PerfLogSwitch {
 public:
     static constexpr double kCheckSeconds = 3.0;
@@ -27,10 +35,7 @@ public:
     static PerfLogSwitch& process();
 
     // Looks at the environment and the markers again when the last look is three seconds old.
-    void refresh(double now);
-    bool on() const { return perfOn; }
-    // Where "perf.log" goes; empty means the current folder.
-    const std::string& folder() const { return logFolder; }
+    PerfLogState refresh(double now);
 
     PerfSystem& system() const { return machine; }
 
@@ -39,8 +44,8 @@ private:
 
     PerfSystem& machine;
     const char separator;
-    bool perfOn = false;
-    std::string logFolder;
+    std::mutex mutex;
+    PerfLogState state;
     double nextCheck = 0.0;
     bool documentsAsked = false;  // the shell is asked once per process
     std::string documents;

@@ -79,11 +79,11 @@ TEST_F(DebrisLifecycle, AFailedProgramMakesDebrisUnavailableUntilReleased) {
     const std::size_t programs = programsOnThisContext();
     const std::size_t pooled = TargetPool::shared().size();
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(rig.prepare({0, 0, 0, 0}));
     EXPECT_TRUE(rig.debris.unavailable());
     EXPECT_FALSE(rig.prepare({0, 0, 0, 0}));
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed.find("Fragment Shader error: "), 0u);
     EXPECT_EQ(printed.find("Fragment Shader error: ", 1), std::string::npos) << "the build was tried again";
     EXPECT_EQ(programsOnThisContext(), programs) << "the programs that built were not released";
@@ -92,9 +92,9 @@ TEST_F(DebrisLifecycle, AFailedProgramMakesDebrisUnavailableUntilReleased) {
 
     rig.debris.release();
     EXPECT_FALSE(rig.debris.unavailable());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(rig.prepare({0, 0, 0, 0}));
-    printed = testing::internal::GetCapturedStdout();
+    printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed.find("Fragment Shader error: "), 0u) << "a new GL initialisation must try again";
 }
 

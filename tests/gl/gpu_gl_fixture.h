@@ -77,7 +77,7 @@ inline void expectPixel(const RenderTarget& target, int x, int y, std::array<flo
 }
 
 inline std::size_t programsOnThisContext() {
-    return ffglex::ProgramRegistry::Shared().EntryCount(platform::currentGLContext());
+    return ffglex::ProgramRegistry::Shared().EntryCount(ffglex::ContextTable::Shared().Current());
 }
 
 inline GLint glInteger(GLenum name) {

@@ -123,9 +123,9 @@ TEST_F(ProgramTest, FailuresPrintOneLineWithTheStagePrefixAndLeaveNothing) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         ffglex::FFGLShader shader;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(shader.Compile(c.vertex, c.geometry, c.fragment));
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(shader.IsReady());
         EXPECT_EQ(out.rfind(c.prefix, 0), 0u) << out;
         EXPECT_GT(out.size(), std::string(c.prefix).size() + 1) << "no info log in: " << out;
@@ -141,10 +141,10 @@ TEST_F(ProgramTest, RefusedInputKeepsTheBuiltProgram) {
     ffglex::FFGLShader shader;
     ASSERT_TRUE(shader.Compile(kVertex, solidFragment("vec4(1.0)")));
     const GLuint program = shader.GetGLID();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(shader.Compile("", solidFragment("vec4(1.0)")));
     EXPECT_FALSE(shader.Compile(kVertex, ""));  // no fragment stage without captured varyings
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(shader.GetGLID(), program);
     shader.FreeGLResources();
     EXPECT_FALSE(glIsProgram(program));

@@ -121,9 +121,9 @@ TEST_F(LibraryTest, EffectCodeThatDoesNotCompileFailsGLInitialisationAndLeavesNo
     const int objectsBefore = liveGLObjects();
     const std::size_t programsBefore = gputest::programsOnThisContext();
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const FFResult started = effect.StartGL(kViewport);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(started, FF_FAIL);
     EXPECT_FALSE(effect.IsGLReady());

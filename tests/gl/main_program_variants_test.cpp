@@ -199,7 +199,7 @@ TEST_F(MainProgramVariantsTest, AVariantThatFailsToBuildLeavesTheGeneralProgramF
         ++starts;
         return program.StartCompile(gputest::kVertex, "#version 410 core\nthis does not compile\n");
     });
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const ProgramFlags noStudio{true, false, true};
     variants.prepare(noStudio, false);
     EXPECT_EQ(&variants.choose(noStudio, general, false), &general);
@@ -207,7 +207,7 @@ TEST_F(MainProgramVariantsTest, AVariantThatFailsToBuildLeavesTheGeneralProgramF
     if (!ffglex::FFGLShader::DriverCompilesInParallel()) {
         EXPECT_EQ(&variants.choose({false, true, true}, general, false), &general) << "a frame started no build";
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Fragment Shader error: "), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Fragment Shader error: "), 0u);
     EXPECT_EQ(starts, 1) << "the failed build was tried again";
     EXPECT_EQ(&variants.choose({true, true, true}, general, false), &general) << "every block acts";
     EXPECT_EQ(starts, 1);

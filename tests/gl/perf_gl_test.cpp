@@ -112,7 +112,7 @@ TEST_F(PassTimerTest, PrintsThirtyFrameAveragesAndDeletesItsQueriesWithTheLastHo
     ASSERT_EQ(printed.size(), 1u);
     const std::regex format(
         R"(passes ms: stab \d+\.\d{3} fields \d+\.\d{3} hist \d+\.\d{3} pre \d+\.\d{3} state \d+\.\d{3})"
-        R"( main \d+\.\d{3} blit \d+\.\d{3} debris \d+\.\d{3}\n)");
+        R"( main \d+\.\d{3} blit \d+\.\d{3} debris \d+\.\d{3}$)");
     EXPECT_TRUE(std::regex_match(printed[0], format)) << printed[0];
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
