@@ -192,19 +192,33 @@ ContextFacts ContextTable::CurrentFacts() {
     return entry->facts;
 }
 
+bool ContextTable::HoldsCurrent(ContextId id) {
+    const fx::platform::GLContextHandle handle = fx::platform::currentGLContext();
+    std::lock_guard<std::mutex> lock(mutex);
+    const Entry* entry = live(handle);
+    return entry != nullptr && entry->id == id;
+}
+
+// A fixed table, so nothing of it stays on the heap when the module is unloaded.
 void ContextTable::OnForget(Forget forgetter) {
     std::lock_guard<std::mutex> lock(mutex);
-    forgetters.push_back(std::move(forgetter));
+    for (Forget& slot : forgetters) {
+        if (slot == nullptr) {
+            slot = forgetter;
+            return;
+        }
+    }
 }
 
 // Outside the table's lock: the tables take their own.
 void ContextTable::forget(ContextId id) {
-    std::vector<Forget> toCall;
+    std::array<Forget, kForgetters> toCall;
     {
         std::lock_guard<std::mutex> lock(mutex);
         toCall = forgetters;
     }
-    for (const Forget& forgetter : toCall) forgetter(id);
+    for (Forget forgetter : toCall)
+        if (forgetter != nullptr) forgetter(id);
 }
 
 }  // namespace ffglex

@@ -5,10 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <mutex>
-#include <vector>
 
 #include "ffgl/ex/gl.h"
 #include "platform/platform.h"
@@ -50,9 +48,13 @@ public:
     // Read from the current context the first time they are asked for.
     ContextFacts CurrentFacts();
 
+    // Whether the current context is the one `id` names, as far as the table knows (no GL call:
+    // cheap enough for every frame).
+    bool HoldsCurrent(ContextId id);
+
     // Called, without GL, with the id of a context that is gone: its names must be dropped,
-    // never deleted. Tables register once, when they are made.
-    using Forget = std::function<void(ContextId)>;
+    // never deleted. The few shared tables register once, when they are made.
+    using Forget = void (*)(ContextId);
     void OnForget(Forget forget);
 
 private:
@@ -80,7 +82,8 @@ private:
 
     std::mutex mutex;
     std::list<Entry> entries;  // few: one per context handle met
-    std::vector<Forget> forgetters;
+    static constexpr int kForgetters = 4;
+    std::array<Forget, kForgetters> forgetters{};
     ContextId lastId = 0;
     const std::uint64_t stamp;
 };

@@ -14,12 +14,13 @@ std::string ProgramKey(const std::string& vertex, const std::string& geometry,
     return key;
 }
 
-ProgramRegistry::ProgramRegistry() {
-    ContextTable::Shared().OnForget([this](ContextId context) { Forget(context); });
-}
-
 ProgramRegistry& ProgramRegistry::Shared() {
     static ffglex::NoDestructor<ProgramRegistry> registry;  // outlives every static user
+    static const bool forgetsGoneContexts = [] {
+        ContextTable::Shared().OnForget([](ContextId context) { registry.get().Forget(context); });
+        return true;
+    }();
+    (void)forgetsGoneContexts;
     return registry.get();
 }
 

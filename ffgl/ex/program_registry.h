@@ -45,7 +45,7 @@ public:
 
 private:
     friend class NoDestructor<ProgramRegistry>;
-    ProgramRegistry();
+    ProgramRegistry() = default;
 
     std::mutex mutex;
     std::list<RegistryEntry> entries;  // a list: users keep pointers to their entry

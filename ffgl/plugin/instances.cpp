@@ -1,7 +1,7 @@
 #include "ffgl/plugin/instances.h"
 
 #include <mutex>
-#include <unordered_map>
+#include <map>
 #include <utility>
 
 #include "ffgl/ex/no_destructor.h"
@@ -10,10 +10,11 @@
 namespace ffgl {
 namespace {
 
-// Hosts may instantiate and release on several threads, and from their exit handlers.
+// Hosts may instantiate and release on several threads, and from their exit handlers. A map: empty,
+// it holds nothing on the heap when the module is unloaded.
 struct InstanceTable {
     std::mutex mutex;
-    std::unordered_map<FFInstanceID, std::unique_ptr<CFFGLPlugin>> instances;
+    std::map<FFInstanceID, std::unique_ptr<CFFGLPlugin>> instances;
 };
 
 InstanceTable& table() {

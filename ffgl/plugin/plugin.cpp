@@ -27,7 +27,7 @@ void CFFGLPlugin::StopGL() {
 }
 
 FFResult CFFGLPlugin::Process(ProcessOpenGLStruct& frame) {
-    const bool onItsContext = glReady && ffglex::ContextTable::Shared().Current() == context;
+    const bool onItsContext = glReady && ffglex::ContextTable::Shared().HoldsCurrent(context);
     return onItsContext ? ProcessOpenGL(&frame) : FF_FAIL;
 }
 

@@ -112,6 +112,8 @@ void EffectInstance::bindAsHost() const {
 void EffectInstance::expectHostContract(const std::string& call) const {
     const player::HostContract contract(framebuffer_->id(), viewport_);
     for (const std::string& violation : contract.violations()) ADD_FAILURE() << "after " << call << ": " << violation;
+    for (const std::string& message : player::HostContract::pluginMessages())
+        ADD_FAILURE() << "during " << call << " the plug-in logged: " << message;
 }
 
 bool EffectInstance::process(uint32_t inputCount, FFGLTextureStruct** inputs) {

@@ -167,7 +167,8 @@ TEST(PlayerRender, PassTimesShowWhereTheFrameGoes) {
     const ToolRun run =
         runRenderTool(std::string(FX_MODULE_PATH) + " --benchmark --pass-times --size 48x32 --frames 30");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::regex line(R"(passes ms: stab [0-9.]+ fields [0-9.]+ hist [0-9.]+ pre [0-9.]+ state [0-9.]+)"
+    // Through the host's log, under the plug-in's name.
+    const std::regex line(R"(\[plug-in\] Zade Kestrovane: passes ms: stab [0-9.]+ fields [0-9.]+ hist [0-9.]+ pre [0-9.]+ state [0-9.]+)"
                           R"( main [0-9.]+ blit [0-9.]+ debris [0-9.]+\n)");
     EXPECT_TRUE(std::regex_search(run.output, line)) << run.output;
 }

@@ -197,9 +197,9 @@ TEST_F(FrameworkLifecycleTest, InertiaPrefilterRunsForLargeOutputsOnly) {
 
 TEST_F(FrameworkLifecycleTest, WithoutItsBlitProgramTheOutputDrawsUnscaled) {
     ScaledOutput output("#version 410 core\nthis does not compile\n");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(output.buildProgram());
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Fragment Shader error: "), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Fragment Shader error: "), 0u);
     EXPECT_EQ(output.prepare(64, 32, {0, 0, 128, 64}), nullptr);
     output.release();
 }

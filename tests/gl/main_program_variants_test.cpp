@@ -190,6 +190,36 @@ TEST_F(MainProgramVariantsTest, AChangeAfterGLInitialisationBuildsOnlyWhereTheDr
     effect.StopGL();
 }
 
+bool contextOffers(const char* extension) {
+    for (GLint i = 0; i < gputest::glInteger(GL_NUM_EXTENSIONS); ++i)
+        if (std::string(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)))) == extension)
+            return true;
+    return false;
+}
+
+// The entry points are loaded once, with whichever context came first; whether a build's end can
+// be asked without waiting is a fact of the context that is current. GLEW is told the opposite of
+// what this one offers, as if the first context had been another kind: nothing may follow it, and
+// no frame leaves an error (this runs in a process with the extension and in one without).
+TEST_F(MainProgramVariantsTest, TheCurrentContextSaysWhetherBuildsRunInTheBackground) {
+    const bool offered = contextOffers("GL_KHR_parallel_shader_compile");
+    const GLboolean loadedWith = __GLEW_KHR_parallel_shader_compile;
+    __GLEW_KHR_parallel_shader_compile = offered ? GL_FALSE : GL_TRUE;
+    EXPECT_EQ(ffglex::FFGLShader::DriverCompilesInParallel(), offered);
+
+    const FFGLViewportStruct view{0, 0, 128, 72};
+    EffectHost host(movingDisc(0, view.width, view.height));
+    ProgramChoice effect(false);
+    ASSERT_EQ(effect.StartGL(view), FF_SUCCESS);
+    for (int frame = 0; frame < 6; ++frame) {
+        setParam(effect, "Studio_3D", frame % 2 == 1 ? 0.8f : 0.0f);  // a combination met after GL initialisation
+        drawFrame(host, effect, frame);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "frame " << frame;
+    }
+    effect.StopGL();
+    __GLEW_KHR_parallel_shader_compile = loadedWith;
+}
+
 TEST_F(MainProgramVariantsTest, AVariantThatFailsToBuildLeavesTheGeneralProgramForGood) {
     ffglex::FFGLShader general;
     ASSERT_TRUE(general.Compile(gputest::kVertex, gputest::solidFragment("vec4(1.0)")));

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ffgl/ex/host_log.h"
 #include "ffgl/qs/plugin.h"
+#include "module/exports.h"
 #include "host_calls.h"
 
 namespace {
@@ -281,6 +283,32 @@ TEST(PluginDispatch, RefusesBadInput) {
     EXPECT_EQ(plugin->GetHostTime(), 0.0);
     EXPECT_EQ(plugin->GetBpm(), 120.0f);
     EXPECT_EQ(plugin->GetViewport().width, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> hostLogLines;
+void FF_API_CALL hostLog(const char* message) { hostLogLines.push_back(message); }
+
+// Whatever the plug-in has to say reaches the host's log, one line each under its name; with no
+// log function (or after the host takes it back) it goes to standard error instead.
+TEST(PluginDispatch, MessagesGoToTheHostsLogOneLineEachUnderThePluginsName) {
+    hostLogLines.clear();
+    SetLogCallback(hostLog);
+    ffglex::Log("Fragment Shader error: 0:1(1): error: first\n0:2(1): error: second\n");
+    ffglex::LogOnce("a refused 20000x10 target");
+    ffglex::LogOnce("a refused 20000x10 target");
+    EXPECT_EQ(hostLogLines, (std::vector<std::string>{
+                                "Zade Kestrovane: Fragment Shader error: 0:1(1): error: first 0:2(1): error: second",
+                                "Zade Kestrovane: a refused 20000x10 target"}));
+
+    SetLogCallback(nullptr);
+    testing::internal::CaptureStderr();
+    ffglex::Log("to standard error");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Zade Kestrovane: to standard error\n");
+    EXPECT_EQ(hostLogLines.size(), 2u);
 }
 
 }  // namespace
