@@ -169,13 +169,19 @@ std::array<uint8_t, 4> storedBytes(float v, uint8_t dropped) {
 // precision, rounded toward zero. OpenGL lets a driver write either 8-bit value next to a
 // colour (and dither), so the value must come back from both: as this driver writes it, and
 // with every channel's low bit set and cleared.
-TEST_F(BlurStorageTest, ValuesComeBackBitForBitWhicheverByteTheDriverWrites) {
+// Values at the halves' edges, then a spread over [-0.6, 1.2] and across the exponents.
+std::vector<float> halfFloatCases() {
     std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1.0f / 3.0f, 0.999f, 1.0f - 1e-7f, 2.5f,
                                  std::ldexp(1.0f, -24), std::ldexp(3.0f, -24), std::ldexp(1.0f, -14),
                                  std::ldexp(1.0f, -14) * (1.0f - 1e-6f), 1e-7f, -1e-7f, 4.1e-5f};
-    for (int k = 0; values.size() < 1024; ++k)  // a spread over [-0.6, 1.2], and across the exponents
+    for (int k = 0; values.size() < 1024; ++k)
         values.push_back(k % 2 == 0 ? -0.6f + 0.00353f * static_cast<float>(k)
                                     : std::ldexp(1.37f + 0.0011f * static_cast<float>(k), -(k % 29)));
+    return values;
+}
+
+TEST_F(BlurStorageTest, ValuesComeBackBitForBitWhicheverByteTheDriverWrites) {
+    const std::vector<float> values = halfFloatCases();
     std::vector<Vec4> texels;
     for (float v : values) texels.push_back({v, 0.0f, 0.0f, 0.0f});
 
@@ -186,12 +192,12 @@ TEST_F(BlurStorageTest, ValuesComeBackBitForBitWhicheverByteTheDriverWrites) {
     ASSERT_TRUE(source.create(width, 1, texels, Filter::Nearest));
     ASSERT_TRUE(stored.create(width, 1, TargetFormat::RGBA8));
     ASSERT_TRUE(readBackTarget.create(width, 1, TargetFormat::RGBA32F));
-    ASSERT_TRUE(buildFrameworkProgram(store, {shaders::float_bits, R"(
+    ASSERT_TRUE(buildFrameworkProgram(store, {kGlslVersionLine, shaders::half_floats, shaders::float_bits, R"(
 uniform sampler2D values;
 out vec4 stored;
 void main() { stored = storedHalf( texelFetch( values, ivec2( gl_FragCoord.xy ), 0 ).r ); }
 )"}));
-    ASSERT_TRUE(buildFrameworkProgram(read, {shaders::float_bits, R"(
+    ASSERT_TRUE(buildFrameworkProgram(read, {kGlslVersionLine, shaders::half_floats, shaders::float_bits, R"(
 uniform sampler2D stored;
 out vec4 value;
 void main() { value = vec4( fromStored( stored, ivec2( gl_FragCoord.xy ) ) ); }
@@ -221,6 +227,52 @@ void main() { value = vec4( fromStored( stored, ivec2( gl_FragCoord.xy ) ) ); }
     source.release();
     stored.release();
     readBackTarget.release();
+}
+
+// The half on the goal's side of v: the halves' grid, floored or ceiled.
+float halfToward(float v, float goal) {
+    const auto onGrid = [&](float scaled) { return goal > v ? std::ceil(scaled) : std::floor(scaled); };
+    if (std::fabs(v) < std::ldexp(1.0f, -14))
+        return std::ldexp(onGrid(std::ldexp(v, 24)), -24);
+    int exponent = 0;
+    const float mantissa = std::frexp(v, &exponent);
+    return std::ldexp(onGrid(std::ldexp(mantissa, 11)), exponent - 11);
+}
+
+// The temporal fields ease toward a goal and are written as the half next to the eased value on
+// the goal's side: an exact half, which every driver stores as it is (so rounding down or up
+// stores the same), and a step at least, so an easing never stalls short of its goal.
+TEST_F(FieldPassTest, EasedValuesAreWrittenAsTheHalfOnTheGoalsSide) {
+    const std::vector<float> values = halfFloatCases();
+    std::vector<Vec4> texels;
+    for (float v : values)
+        for (const float goal : {v + 1.0f, v - 1.0f, v}) texels.push_back({v, goal, 0.0f, 0.0f});
+    const int width = static_cast<int>(texels.size());
+    DataTexture source;
+    RenderTarget result;
+    ffglex::FFGLShader program;
+    ASSERT_TRUE(source.create(width, 1, texels, Filter::Nearest));
+    ASSERT_TRUE(result.create(width, 1, TargetFormat::RGBA32F));
+    ASSERT_TRUE(buildFrameworkProgram(program, {kGlslVersionLine, shaders::half_floats, R"(
+uniform sampler2D cases;
+out vec4 written;
+void main()
+{
+	vec4 c = texelFetch( cases, ivec2( gl_FragCoord.xy ), 0 );
+	written = vec4( asHalfToward( c.x, c.y ), asHalfTowardZero( c.x ), 0.0, 0.0 );
+}
+)"}));
+    PassScope(program, result).texture(0, "cases", source.name()).draw(quad);
+    const Image written = readBack(result);
+    for (int i = 0; i < width; ++i) {
+        const Vec4& c = texels[static_cast<size_t>(i)];
+        EXPECT_EQ(bitsOf(written.at(i, 0).r), bitsOf(halfToward(c.x, c.y)))
+            << c.x << " toward " << c.y << " gave " << written.at(i, 0).r;
+        EXPECT_EQ(bitsOf(written.at(i, 0).g), bitsOf(halfTowardZero(c.x))) << c.x << " toward zero";
+    }
+    program.FreeGLResources();
+    source.release();
+    result.release();
 }
 
 }  // namespace
