@@ -20,7 +20,8 @@ float asHalf( float v )
 	return uintBitsToFloat( bits & ~0x1FFFu );
 }
 
-// The half float toward zero from v.
+// The half float toward zero from v. A value that fades toward zero rounded so drops by at least
+// a step and comes to rest at exactly 0.
 float asHalfTowardZero( float v )
 {
 	if( abs( v ) < kSmallestNormalHalf )
@@ -46,13 +47,13 @@ float asHalfToward( float v, float goal )
 	return uintBitsToFloat( bits );
 }
 
-// A value v eased from `last` toward the half `goal`, as a half: the nearest one, unless that
-// is no closer to the goal than `last`, then the next one toward the goal. Rounding to the
-// nearest alone leaves a band around the goal that an easing never leaves (and where it stops
-// depends on its past); this never passes the goal and always gets there.
+// A value v eased from `last` toward the half `goal`, as a half: the one toward zero (as the
+// software renderer stores halves), unless that is no closer to the goal than `last`, then the
+// next one toward the goal. Rounding alone leaves a band by the goal that an easing never leaves
+// (and where it stops depends on its past); this never passes the goal and always gets there.
 float asHalfEased( float v, float last, float goal )
 {
-	float h = asHalf( v );
+	float h = asHalfTowardZero( v );
 	bool stalled = goal > last ? h <= last : h >= last;
 	return goal != last && stalled ? asHalfToward( v, goal ) : h;
 }
@@ -61,9 +62,3 @@ vec4 asHalfEased( vec4 v, vec4 last, vec4 goal )
 	return vec4( asHalfEased( v.x, last.x, goal.x ), asHalfEased( v.y, last.y, goal.y ),
 	             asHalfEased( v.z, last.z, goal.z ), asHalfEased( v.w, last.w, goal.w ) );
 }
-
-// A fading value (a velocity, a swing) as a half: the nearest one, and toward zero below the
-// smallest normal half, where the halves' even spacing would hold a small value for good. A
-// fade of a few tenths of a percent a frame or more then always comes to rest at exactly 0.
-float asHalfFading( float v ) { return abs( v ) < kSmallestNormalHalf ? asHalfTowardZero( v ) : asHalf( v ); }
-vec2 asHalfFading( vec2 v ) { return vec2( asHalfFading( v.x ), asHalfFading( v.y ) ); }

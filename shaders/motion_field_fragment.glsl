@@ -22,9 +22,8 @@ void main()
 	// The trail spreads into its neighbours and fades.
 	float nb = ( previous( q + ivec2( 1, 0 ) ).r + previous( q - ivec2( 1, 0 ) ).r
 	           + previous( q + ivec2( 0, 1 ) ).r + previous( q - ivec2( 0, 1 ) ).r ) / 4.0;
-	// Rounded so as it is stored, the fading trail drops by at least a step: it ends at 0.
-	float spread = mix( p.r, nb, 0.5 );
-	float hist = max( raw, asHalfEased( spread * decay, spread, 0.0 ) );
+	// Written as a half toward zero, the fading trail drops by at least a step: it ends at 0.
+	float hist = max( raw, asHalfTowardZero( mix( p.r, nb, 0.5 ) * decay ) );
 	maskOut = taps.mask;
 	coverageOut = storedCoverage( taps );
 	motionOut = vec4( hist, raw, Lc, 1.0 );

@@ -90,8 +90,9 @@ void main()
 	vec2 sv = Vp.rg + ( -stiffness * Pp.ba - damping * Vp.rg - 3.0 * inertia * acc ) * dt;
 	vec2 D = clamp( Pp.ba + sv * dt, -0.08, 0.08 );
 
-	// Written as halves by a fixed rule, velocities and swings that fade come to rest at exactly
-	// 0, whatever their past.
-	physVOut = vec4( asHalfFading( sv * warm ), F.g, F.a );
-	physOut = vec4( asHalfFading( vel ), asHalfFading( D * warm ) );
+	// Written as halves toward zero, velocities and swings that fade come to rest at exactly 0,
+	// whatever their past.
+	physVOut = vec4( asHalfTowardZero( sv.x * warm ), asHalfTowardZero( sv.y * warm ), F.g, F.a );
+	physOut = vec4( asHalfTowardZero( vel.x ), asHalfTowardZero( vel.y ), asHalfTowardZero( D.x * warm ),
+	                asHalfTowardZero( D.y * warm ) );
 }

@@ -218,49 +218,59 @@ Image softHdrBlob(float cx) {
 // and a swing that last about a second, and a skipped frame changes the body's measured speed,
 // which the body keeps with a time constant of two thirds of a second (identical after 51 frames).
 TEST_F(HostInput, TwinInstancesDrawIdenticalFramesAgainAfterADisturbance) {
-    constexpr int kFrames = 120, kStop = 30, kSettleFrames = 60;
+    constexpr int kFrames = 96, kStop = 20, kSettleFrames = 60;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     enum class Disturbance { OtherFirstFrames, SkippedFrame, BadTexels };
-    const struct {
+    struct Case {
         const char* what;
         Disturbance disturbance;
         int first, last;  // the frames disturbed
-    } cases[] = {{"four other first frames", Disturbance::OtherFirstFrames, 0, 3},
-                 {"a frame the host skipped while the subject moves", Disturbance::SkippedFrame, 20, 20},
-                 {"six NaN and infinite texels in two frames of the still subject", Disturbance::BadTexels, 40, 41}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::unique_ptr<EffectInstance> disturbed = EffectInstance::create(*plugin, kWidth, kHeight);
-        std::unique_ptr<EffectInstance> twin = EffectInstance::create(*plugin, kWidth, kHeight);
-        ASSERT_NE(disturbed, nullptr);
-        ASSERT_NE(twin, nullptr);
-        setEveryTemporalPass(*disturbed);
-        setEveryTemporalPass(*twin);
+        std::unique_ptr<EffectInstance> instance;
         int lastDiffering = -1;
-        for (int frame = 0; frame < kFrames; ++frame) {
+    };
+    Case cases[] = {{"four other first frames", Disturbance::OtherFirstFrames, 0, 3, nullptr},
+                    {"a frame the host skipped while the subject moves", Disturbance::SkippedFrame, 12, 12, nullptr},
+                    {"six NaN and infinite texels in two frames of the still subject", Disturbance::BadTexels, 26, 27,
+                     nullptr}};
+    // One undisturbed twin for all.
+    std::unique_ptr<EffectInstance> twin = EffectInstance::create(*plugin, kWidth, kHeight);
+    ASSERT_NE(twin, nullptr);
+    setEveryTemporalPass(*twin);
+    for (Case& c : cases) {
+        c.instance = EffectInstance::create(*plugin, kWidth, kHeight);
+        ASSERT_NE(c.instance, nullptr);
+        setEveryTemporalPass(*c.instance);
+    }
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const float cx = 40.0f + 1.5f * static_cast<float>(std::min(frame, kStop));
+        const Image picture = softHdrBlob(cx);
+        const auto input = floatInput(GL_RGBA16F, picture);
+        twin->setTime(frame * kFrameSeconds);
+        ASSERT_TRUE(twin->process(input->description()));
+        const Image expected = twin->viewportImage();
+        for (Case& c : cases) {
+            SCOPED_TRACE(c.what);
             const bool disturbedNow = frame >= c.first && frame <= c.last;
-            const float cx = 40.0f + 1.5f * static_cast<float>(std::min(frame, kStop));
-            Image picture = softHdrBlob(cx);
-            const auto input = floatInput(GL_RGBA16F, picture);
-            if (disturbedNow && c.disturbance == Disturbance::OtherFirstFrames) picture = softHdrBlob(120.0f);
+            Image seen = picture;
+            if (disturbedNow && c.disturbance == Disturbance::OtherFirstFrames) seen = softHdrBlob(120.0f);
             if (disturbedNow && c.disturbance == Disturbance::BadTexels)
                 for (int i = 0; i < 6; ++i)
-                    picture.at(static_cast<int>(cx) - 14 + 2 * i, 1 + i % 3) = {i % 2 ? inf : nan, -inf, nan, 1.0f};
-            const auto disturbedInput = floatInput(GL_RGBA16F, picture);
-            disturbed->setTime(frame * kFrameSeconds);
-            twin->setTime(frame * kFrameSeconds);
-            ASSERT_TRUE(twin->process(input->description()));
+                    seen.at(static_cast<int>(cx) - 14 + 2 * i, 1 + i % 3) = {i % 2 ? inf : nan, -inf, nan, 1.0f};
             if (disturbedNow && c.disturbance == Disturbance::SkippedFrame) {
-                lastDiffering = frame;
+                c.lastDiffering = frame;
                 continue;
             }
-            ASSERT_TRUE(disturbed->process(disturbedInput->description()));
-            if (reference::compareImages(disturbed->viewportImage(), twin->viewportImage()).worst > 0.0f)
-                lastDiffering = frame;
+            const auto seenInput = floatInput(GL_RGBA16F, seen);
+            c.instance->setTime(frame * kFrameSeconds);
+            ASSERT_TRUE(c.instance->process(seenInput->description()));
+            if (reference::compareImages(c.instance->viewportImage(), expected).worst > 0.0f) c.lastDiffering = frame;
         }
-        EXPECT_GE(lastDiffering, c.last) << "the disturbance shows";
-        EXPECT_LE(lastDiffering - c.last, kSettleFrames) << "frames until the twins draw the same bytes";
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_GE(c.lastDiffering, c.last) << "the disturbance shows";
+        EXPECT_LE(c.lastDiffering - c.last, kSettleFrames) << "frames until the twins draw the same bytes";
     }
 }
 
