@@ -229,24 +229,18 @@ void main() { value = vec4( fromStored( stored, ivec2( gl_FragCoord.xy ) ) ); }
     readBackTarget.release();
 }
 
-// The half on the goal's side of v: the halves' grid, floored or ceiled.
-float halfToward(float v, float goal) {
-    const auto onGrid = [&](float scaled) { return goal > v ? std::ceil(scaled) : std::floor(scaled); };
-    if (std::fabs(v) < std::ldexp(1.0f, -14))
-        return std::ldexp(onGrid(std::ldexp(v, 24)), -24);
-    int exponent = 0;
-    const float mantissa = std::frexp(v, &exponent);
-    return std::ldexp(onGrid(std::ldexp(mantissa, 11)), exponent - 11);
-}
-
-// The temporal fields ease toward a goal and are written as the half next to the eased value on
-// the goal's side: an exact half, which every driver stores as it is (so rounding down or up
-// stores the same), and a step at least, so an easing never stalls short of its goal.
-TEST_F(FieldPassTest, EasedValuesAreWrittenAsTheHalfOnTheGoalsSide) {
+// The temporal fields ease toward a goal and write the eased value as an exact half, which every
+// driver stores as it is (rounding down or up stores the same): the half toward zero, as the
+// software renderer stores halves, unless that does not move, then the next one toward the goal.
+// So an easing never passes its goal and never stalls short of it. Fading values are written
+// toward zero, so they come to rest at exactly 0.
+TEST_F(FieldPassTest, EasedValuesAreWrittenAsHalvesThatAlwaysMoveTowardTheGoal) {
     const std::vector<float> values = halfFloatCases();
     std::vector<Vec4> texels;
-    for (float v : values)
-        for (const float goal : {v + 1.0f, v - 1.0f, v}) texels.push_back({v, goal, 0.0f, 0.0f});
+    for (size_t i = 0; i < values.size(); ++i) {
+        const float last = halfTowardZero(values[i]), goal = halfTowardZero(values[(i * 7 + 3) % values.size()]);
+        for (const float f : {0.026f, 0.3f, 0.99f}) texels.push_back({last + (goal - last) * f, last, goal, 0.0f});
+    }
     const int width = static_cast<int>(texels.size());
     DataTexture source;
     RenderTarget result;
@@ -259,16 +253,27 @@ out vec4 written;
 void main()
 {
 	vec4 c = texelFetch( cases, ivec2( gl_FragCoord.xy ), 0 );
-	written = vec4( asHalfToward( c.x, c.y ), asHalfTowardZero( c.x ), 0.0, 0.0 );
+	written = vec4( asHalfEased( c.x, c.y, c.z ), asHalfTowardZero( c.x ), 0.0, 0.0 );
 }
 )"}));
     PassScope(program, result).texture(0, "cases", source.name()).draw(quad);
     const Image written = readBack(result);
     for (int i = 0; i < width; ++i) {
         const Vec4& c = texels[static_cast<size_t>(i)];
-        EXPECT_EQ(bitsOf(written.at(i, 0).r), bitsOf(halfToward(c.x, c.y)))
-            << c.x << " toward " << c.y << " gave " << written.at(i, 0).r;
-        EXPECT_EQ(bitsOf(written.at(i, 0).g), bitsOf(halfTowardZero(c.x))) << c.x << " toward zero";
+        const float eased = written.at(i, 0).r, towardZero = halfTowardZero(c.x);
+        SCOPED_TRACE(std::to_string(c.x) + " eased from " + std::to_string(c.y) + " toward " + std::to_string(c.z));
+        EXPECT_EQ(bitsOf(written.at(i, 0).g), bitsOf(towardZero));
+        EXPECT_EQ(bitsOf(halfTowardZero(eased)), bitsOf(eased)) << "a half";
+        if (c.z == c.y) {
+            EXPECT_EQ(eased, c.y);
+            continue;
+        }
+        const float up = c.z > c.y ? 1.0f : -1.0f;  // toward the goal
+        EXPECT_GT(up * (eased - c.y), 0.0f) << "moved: " << eased;
+        EXPECT_LE(up * (eased - c.z), 0.0f) << "did not pass the goal: " << eased;
+        if (up * (towardZero - c.y) > 0.0f) {
+            EXPECT_EQ(eased, towardZero) << "rounded toward zero where that moves";
+        }
     }
     program.FreeGLResources();
     source.release();
