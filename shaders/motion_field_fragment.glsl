@@ -22,7 +22,8 @@ void main()
 	// The trail spreads into its neighbours and fades.
 	float nb = ( previous( q + ivec2( 1, 0 ) ).r + previous( q - ivec2( 1, 0 ) ).r
 	           + previous( q + ivec2( 0, 1 ) ).r + previous( q - ivec2( 0, 1 ) ).r ) / 4.0;
-	float hist = max( raw, mix( p.r, nb, 0.5 ) * decay );
+	// Written as a half toward zero, the fading trail drops by at least a step: it ends at 0.
+	float hist = max( raw, asHalfTowardZero( mix( p.r, nb, 0.5 ) * decay ) );
 	maskOut = taps.mask;
 	coverageOut = storedCoverage( taps );
 	motionOut = vec4( hist, raw, Lc, 1.0 );

@@ -34,6 +34,12 @@ void main()
 	float hb = 0.5 * fetch( histTex, p ).r
 	         + 0.125 * ( fetch( histTex, p + ivec2( 2, 0 ) ).r + fetch( histTex, p - ivec2( 2, 0 ) ).r
 	                   + fetch( histTex, p + ivec2( 0, 2 ) ).r + fetch( histTex, p - ivec2( 0, 2 ) ).r );
-	float h = max( raw, hb * decay );
-	fragColor = vec4( h, raw, 0.0, 1.0 );
+	// The fading trail, in bytes: the nearest byte, but at least one under the spread's, so it
+	// always drops and ends at 0 (rounding alone would hold a trail of 6 or less for good at the
+	// default decay). Written a quarter step under, where a driver stores it or the byte below
+	// (OpenGL lets it write either neighbour), it still only drops; 0 is stored exactly.
+	float spread = floor( hb * 255.0 + 0.5 );
+	float faded = min( floor( hb * 255.0 * decay + 0.5 ), max( spread - 1.0, 0.0 ) );
+	float h = raw * 255.0 > faded ? raw * 255.0 : max( faded - 0.25, 0.0 );
+	fragColor = vec4( h * ( 1.0 / 255.0 ), raw, 0.0, 1.0 );
 }

@@ -1,7 +1,7 @@
-// The physics step, after physics_signal.glsl, a windowSignal( q ) that gives the signal's
-// central differences along x and y and its change since the last frame at q, the same
-// windowSignalAt( texel ) at a field texel's centre, and a neighbourAt( q ) that gives the mask
-// field's g and the last body velocity at q.
+// The physics step, after physics_signal.glsl, half_floats.glsl, a windowSignal( q ) that gives
+// the signal's central differences along x and y and its change since the last frame at q, the
+// same windowSignalAt( texel ) at a field texel's centre, and a neighbourAt( q ) that gives the
+// mask field's g and the last body velocity at q.
 uniform float dt;
 uniform float warm;
 uniform float inertia;
@@ -90,6 +90,9 @@ void main()
 	vec2 sv = Vp.rg + ( -stiffness * Pp.ba - damping * Vp.rg - 3.0 * inertia * acc ) * dt;
 	vec2 D = clamp( Pp.ba + sv * dt, -0.08, 0.08 );
 
-	physVOut = vec4( sv * warm, F.g, F.a );
-	physOut = vec4( vel, D * warm );
+	// Written as halves toward zero, velocities and swings that fade come to rest at exactly 0,
+	// whatever their past.
+	physVOut = vec4( asHalfTowardZero( sv.x * warm ), asHalfTowardZero( sv.y * warm ), F.g, F.a );
+	physOut = vec4( asHalfTowardZero( vel.x ), asHalfTowardZero( vel.y ), asHalfTowardZero( D.x * warm ),
+	                asHalfTowardZero( D.y * warm ) );
 }

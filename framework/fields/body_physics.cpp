@@ -14,7 +14,8 @@ BodyPhysics::BodyPhysics(std::string windowSignalText) : windowSignalText(std::m
 bool BodyPhysics::buildPrograms() {
     return buildFrameworkProgram(signalProgram, {shaders::physics_signal, shaders::physics_signal_fragment}) &&
            buildFrameworkProgram(physicsProgram,
-                                 {shaders::physics_signal, windowSignalText, shaders::physics_fragment});
+                                 {shaders::physics_signal, shaders::half_floats, windowSignalText,
+                                  shaders::physics_fragment});
 }
 
 bool BodyPhysics::buildInertiaProgram() {

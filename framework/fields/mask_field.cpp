@@ -12,17 +12,20 @@ float smoothingFloor(float edgeSmooth, float previousInterval) {
 }
 
 bool MaskField::buildMaskPrograms(bool withMotion) {
-    return buildFrameworkProgram(maskProgram, {shaders::float_bits, shaders::picture_read, shaders::field_input,
-                                               shaders::mask_fragment}) &&
+    return buildFrameworkProgram(maskProgram, {kGlslVersionLine, shaders::half_floats, shaders::float_bits,
+                                               shaders::picture_read, shaders::field_input, shaders::mask_fragment}) &&
            (!withMotion ||
-            buildFrameworkProgram(maskMotionProgram, {shaders::float_bits, shaders::picture_read,
-                                                      shaders::field_input, shaders::motion_field_fragment})) &&
-           buildFrameworkProgram(blurProgram, {shaders::float_bits, shaders::blur_kernels, shaders::blur_fragment});
+            buildFrameworkProgram(maskMotionProgram,
+                                  {kGlslVersionLine, shaders::half_floats, shaders::float_bits, shaders::picture_read,
+                                   shaders::field_input, shaders::motion_field_fragment})) &&
+           buildFrameworkProgram(blurProgram, {kGlslVersionLine, shaders::half_floats, shaders::float_bits,
+                                               shaders::blur_kernels, shaders::blur_fragment});
 }
 
 bool MaskField::buildSmoothingProgram() {
     return buildFrameworkProgram(fieldSmoothingProgram,
-                                 {shaders::float_bits, shaders::blur_kernels, shaders::field_smooth_fragment});
+                                 {kGlslVersionLine, shaders::half_floats, shaders::float_bits, shaders::blur_kernels,
+                                  shaders::field_smooth_fragment});
 }
 
 bool MaskField::makeTargets(int width, int height) {

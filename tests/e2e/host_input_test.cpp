@@ -117,6 +117,24 @@ std::unique_ptr<player::HostTexture> floatInput(GLenum internalFormat, const Ima
     return player::HostTexture::uploadFloat(picture.width, picture.height, reinterpret_cast<const float*>(picture.pixels.data()), internalFormat);
 }
 
+// The blob with colours above 1 along its middle row, as a float host gives it.
+Image hdrBlob(float cx) {
+    Image picture = movingBlob(cx);
+    for (int x = 0; x < kWidth; ++x)
+        if (picture.at(x, 2).a == 1.0f) picture.at(x, 2) = {2.5f, 1.2f, 0.4f, 1.0f};
+    return picture;
+}
+
+// Every temporal pass at work: the key's edge eased at full resolution, the reveal's history,
+// the mask field's easing, the motion trail and the body's spring.
+void setEveryTemporalPass(EffectInstance& instance) {
+    instance.setOption("Scope", "Person");
+    instance.setOption("Motion_Mode", "Motion");
+    instance.set("Motion", 0.5f);
+    instance.set("Inertia", 1.5f);
+    instance.set("Volume_3D", 1.0f);
+}
+
 // Two frames with six NaN and infinite texels on a moving subject, with every temporal pass at
 // work: after them the instance draws what a twin that never saw them draws, to a step of the
 // output, within kRecoveryFrames. The bad texels read as 0, a flash that leaves the reveal's
@@ -142,20 +160,18 @@ TEST_F(HostInput, NonFiniteInputLeavesNoTraceAfterAFewFrames) {
         ASSERT_NE(dirty, nullptr);
         ASSERT_NE(clean, nullptr);
         for (EffectInstance* instance : {dirty.get(), clean.get()}) {
+            if (c.person) {
+                setEveryTemporalPass(*instance);
+                continue;
+            }
             instance->set("Inertia", 1.5f);
             instance->set("Volume_3D", 1.0f);
-            if (!c.person) continue;
-            instance->setOption("Scope", "Person");
-            instance->setOption("Motion_Mode", "Motion");
-            instance->set("Motion", 0.5f);
         }
         float differenceWhileBad = 0.0f;
         int lastDiffering = -1;
         for (int frame = 0; frame < kFrames; ++frame) {
             const float cx = 40.0f + 4.0f * frame;
-            Image picture = movingBlob(cx);
-            for (int x = 0; x < kWidth; ++x)
-                if (picture.at(x, 2).a == 1.0f) picture.at(x, 2) = {2.5f, 1.2f, 0.4f, 1.0f};
+            Image picture = hdrBlob(cx);
             const auto cleanInput = floatInput(c.format, picture);
             if (frame >= kFirstBad && frame < kFirstBad + kBadFrames)
                 for (int i = 0; i < 6; ++i) picture.at(static_cast<int>(cx) - 3 + i, 1 + i % 3) = bad[i];
@@ -172,6 +188,89 @@ TEST_F(HostInput, NonFiniteInputLeavesNoTraceAfterAFewFrames) {
         EXPECT_GT(differenceWhileBad, 0.1f) << "the bad texels reach the effect";
         const int recovery = lastDiffering + 1 - (kFirstBad + kBadFrames);
         EXPECT_LE(recovery, kRecoveryFrames) << "frames after the last bad one until the twins agree";
+    }
+}
+
+// The blob with a soft key: its alpha falls from 1 to 0 over its outer half, so a moving edge
+// eases at the smoothing's own rate. Colours above 1 along its middle row, as a float host
+// gives them.
+Image softHdrBlob(float cx) {
+    Image picture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const float dx = (x + 0.5f - cx) / 16.0f, dy = (y + 0.5f - 0.5f * kHeight) / (0.45f * kHeight);
+            const float key = std::clamp(2.0f * (1.0f - std::sqrt(dx * dx + dy * dy)), 0.0f, 1.0f);
+            const RGBA stripe = y == 2 ? RGBA{2.5f, 1.2f, 0.4f, 1.0f}
+                                       : (x / 3) % 2 ? RGBA{0.8f, 0.3f, 0.2f, 1.0f} : RGBA{0.3f, 0.5f, 0.95f, 1.0f};
+            const float ground = 0.06f * static_cast<float>(x) / static_cast<float>(kWidth);
+            const RGBA under{0.36f * ground, 0.36f * ground, 0.18f * ground, 0.6f};
+            picture.at(x, y) = {stripe.r * key + under.r * (1.0f - key), stripe.g * key + under.g * (1.0f - key),
+                                stripe.b * key + under.b * (1.0f - key), key + under.a * (1.0f - key)};
+        }
+    return picture;
+}
+
+// Twin instances fed the same frames, one of them disturbed once: every state kept from frame to
+// frame settles on the same values whatever its past, so the twins draw identical frames again,
+// byte for byte. The subject moves, then stands still: a state eased in steps that rounding
+// cannot leave would keep a difference there for good (one step, to the end, after the bad
+// texels). How long it takes is the effect's own memory: the bad texels' flash leaves a trail
+// and a swing that last about a second, and a skipped frame changes the body's measured speed,
+// which the body keeps with a time constant of two thirds of a second (identical after 51 frames).
+TEST_F(HostInput, TwinInstancesDrawIdenticalFramesAgainAfterADisturbance) {
+    constexpr int kFrames = 96, kStop = 20, kSettleFrames = 60;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    enum class Disturbance { OtherFirstFrames, SkippedFrame, BadTexels };
+    struct Case {
+        const char* what;
+        Disturbance disturbance;
+        int first, last;  // the frames disturbed
+        std::unique_ptr<EffectInstance> instance;
+        int lastDiffering = -1;
+    };
+    Case cases[] = {{"four other first frames", Disturbance::OtherFirstFrames, 0, 3, nullptr},
+                    {"a frame the host skipped while the subject moves", Disturbance::SkippedFrame, 12, 12, nullptr},
+                    {"six NaN and infinite texels in two frames of the still subject", Disturbance::BadTexels, 26, 27,
+                     nullptr}};
+    // One undisturbed twin for all.
+    std::unique_ptr<EffectInstance> twin = EffectInstance::create(*plugin, kWidth, kHeight);
+    ASSERT_NE(twin, nullptr);
+    setEveryTemporalPass(*twin);
+    for (Case& c : cases) {
+        c.instance = EffectInstance::create(*plugin, kWidth, kHeight);
+        ASSERT_NE(c.instance, nullptr);
+        setEveryTemporalPass(*c.instance);
+    }
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const float cx = 40.0f + 1.5f * static_cast<float>(std::min(frame, kStop));
+        const Image picture = softHdrBlob(cx);
+        const auto input = floatInput(GL_RGBA16F, picture);
+        twin->setTime(frame * kFrameSeconds);
+        ASSERT_TRUE(twin->process(input->description()));
+        const Image expected = twin->viewportImage();
+        for (Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const bool disturbedNow = frame >= c.first && frame <= c.last;
+            Image seen = picture;
+            if (disturbedNow && c.disturbance == Disturbance::OtherFirstFrames) seen = softHdrBlob(120.0f);
+            if (disturbedNow && c.disturbance == Disturbance::BadTexels)
+                for (int i = 0; i < 6; ++i)
+                    seen.at(static_cast<int>(cx) - 14 + 2 * i, 1 + i % 3) = {i % 2 ? inf : nan, -inf, nan, 1.0f};
+            if (disturbedNow && c.disturbance == Disturbance::SkippedFrame) {
+                c.lastDiffering = frame;
+                continue;
+            }
+            const auto seenInput = floatInput(GL_RGBA16F, seen);
+            c.instance->setTime(frame * kFrameSeconds);
+            ASSERT_TRUE(c.instance->process(seenInput->description()));
+            if (reference::compareImages(c.instance->viewportImage(), expected).worst > 0.0f) c.lastDiffering = frame;
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_GE(c.lastDiffering, c.last) << "the disturbance shows";
+        EXPECT_LE(c.lastDiffering - c.last, kSettleFrames) << "frames until the twins draw the same bytes";
     }
 }
 

@@ -169,13 +169,19 @@ std::array<uint8_t, 4> storedBytes(float v, uint8_t dropped) {
 // precision, rounded toward zero. OpenGL lets a driver write either 8-bit value next to a
 // colour (and dither), so the value must come back from both: as this driver writes it, and
 // with every channel's low bit set and cleared.
-TEST_F(BlurStorageTest, ValuesComeBackBitForBitWhicheverByteTheDriverWrites) {
+// Values at the halves' edges, then a spread over [-0.6, 1.2] and across the exponents.
+std::vector<float> halfFloatCases() {
     std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1.0f / 3.0f, 0.999f, 1.0f - 1e-7f, 2.5f,
                                  std::ldexp(1.0f, -24), std::ldexp(3.0f, -24), std::ldexp(1.0f, -14),
                                  std::ldexp(1.0f, -14) * (1.0f - 1e-6f), 1e-7f, -1e-7f, 4.1e-5f};
-    for (int k = 0; values.size() < 1024; ++k)  // a spread over [-0.6, 1.2], and across the exponents
+    for (int k = 0; values.size() < 1024; ++k)
         values.push_back(k % 2 == 0 ? -0.6f + 0.00353f * static_cast<float>(k)
                                     : std::ldexp(1.37f + 0.0011f * static_cast<float>(k), -(k % 29)));
+    return values;
+}
+
+TEST_F(BlurStorageTest, ValuesComeBackBitForBitWhicheverByteTheDriverWrites) {
+    const std::vector<float> values = halfFloatCases();
     std::vector<Vec4> texels;
     for (float v : values) texels.push_back({v, 0.0f, 0.0f, 0.0f});
 
@@ -186,12 +192,12 @@ TEST_F(BlurStorageTest, ValuesComeBackBitForBitWhicheverByteTheDriverWrites) {
     ASSERT_TRUE(source.create(width, 1, texels, Filter::Nearest));
     ASSERT_TRUE(stored.create(width, 1, TargetFormat::RGBA8));
     ASSERT_TRUE(readBackTarget.create(width, 1, TargetFormat::RGBA32F));
-    ASSERT_TRUE(buildFrameworkProgram(store, {shaders::float_bits, R"(
+    ASSERT_TRUE(buildFrameworkProgram(store, {kGlslVersionLine, shaders::half_floats, shaders::float_bits, R"(
 uniform sampler2D values;
 out vec4 stored;
 void main() { stored = storedHalf( texelFetch( values, ivec2( gl_FragCoord.xy ), 0 ).r ); }
 )"}));
-    ASSERT_TRUE(buildFrameworkProgram(read, {shaders::float_bits, R"(
+    ASSERT_TRUE(buildFrameworkProgram(read, {kGlslVersionLine, shaders::half_floats, shaders::float_bits, R"(
 uniform sampler2D stored;
 out vec4 value;
 void main() { value = vec4( fromStored( stored, ivec2( gl_FragCoord.xy ) ) ); }
@@ -221,6 +227,57 @@ void main() { value = vec4( fromStored( stored, ivec2( gl_FragCoord.xy ) ) ); }
     source.release();
     stored.release();
     readBackTarget.release();
+}
+
+// The temporal fields ease toward a goal and write the eased value as an exact half, which every
+// driver stores as it is (rounding down or up stores the same): the half toward zero, as the
+// software renderer stores halves, unless that does not move, then the next one toward the goal.
+// So an easing never passes its goal and never stalls short of it. Fading values are written
+// toward zero, so they come to rest at exactly 0.
+TEST_F(FieldPassTest, EasedValuesAreWrittenAsHalvesThatAlwaysMoveTowardTheGoal) {
+    const std::vector<float> values = halfFloatCases();
+    std::vector<Vec4> texels;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const float last = halfTowardZero(values[i]), goal = halfTowardZero(values[(i * 7 + 3) % values.size()]);
+        for (const float f : {0.026f, 0.3f, 0.99f}) texels.push_back({last + (goal - last) * f, last, goal, 0.0f});
+    }
+    const int width = static_cast<int>(texels.size());
+    DataTexture source;
+    RenderTarget result;
+    ffglex::FFGLShader program;
+    ASSERT_TRUE(source.create(width, 1, texels, Filter::Nearest));
+    ASSERT_TRUE(result.create(width, 1, TargetFormat::RGBA32F));
+    ASSERT_TRUE(buildFrameworkProgram(program, {kGlslVersionLine, shaders::half_floats, R"(
+uniform sampler2D cases;
+out vec4 written;
+void main()
+{
+	vec4 c = texelFetch( cases, ivec2( gl_FragCoord.xy ), 0 );
+	written = vec4( asHalfEased( c.x, c.y, c.z ), asHalfTowardZero( c.x ), 0.0, 0.0 );
+}
+)"}));
+    PassScope(program, result).texture(0, "cases", source.name()).draw(quad);
+    const Image written = readBack(result);
+    for (int i = 0; i < width; ++i) {
+        const Vec4& c = texels[static_cast<size_t>(i)];
+        const float eased = written.at(i, 0).r, towardZero = halfTowardZero(c.x);
+        SCOPED_TRACE(std::to_string(c.x) + " eased from " + std::to_string(c.y) + " toward " + std::to_string(c.z));
+        EXPECT_EQ(bitsOf(written.at(i, 0).g), bitsOf(towardZero));
+        EXPECT_EQ(bitsOf(halfTowardZero(eased)), bitsOf(eased)) << "a half";
+        if (c.z == c.y) {
+            EXPECT_EQ(eased, c.y);
+            continue;
+        }
+        const float up = c.z > c.y ? 1.0f : -1.0f;  // toward the goal
+        EXPECT_GT(up * (eased - c.y), 0.0f) << "moved: " << eased;
+        EXPECT_LE(up * (eased - c.z), 0.0f) << "did not pass the goal: " << eased;
+        if (up * (towardZero - c.y) > 0.0f) {
+            EXPECT_EQ(eased, towardZero) << "rounded toward zero where that moves";
+        }
+    }
+    program.FreeGLResources();
+    source.release();
+    result.release();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The full-resolution chain (edge smoothing, motion history) and the motion field on tiny
 // pictures against the CPU model.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "field_pass_fixture.h"
@@ -9,6 +11,7 @@
 #include "framework/fields/motion_field.h"
 #include "framework/fields/motion_history.h"
 #include "framework/fields/smoothed_input.h"
+#include "framework/gpu/framework_program.h"
 
 namespace fx::gltest {
 namespace {
@@ -264,6 +267,158 @@ TEST_F(MotionHistoryTest, TheFirstTwoFramesAfterSwitchingOnSeeNoMotion) {
     ASSERT_TRUE(history.makeReady(kSide, kSide));
     EXPECT_EQ(rawAtCentre(*moved), 0.0f);
     EXPECT_EQ(rawAtCentre(*still), 1.0f);
+}
+
+// How an 8-bit state is stored: as this driver writes it, or as a driver that takes the byte
+// below (above) every value that is not a byte exactly, as OpenGL allows.
+enum class Written { ByThisDriver, RoundedDown, RoundedUp };
+
+// An 8-bit state that a pass reads as state() and draws into target(); store() then makes what
+// it drew the state, as the chosen driver would have stored it. Other drivers are emulated by
+// drawing into 32-bit floats, rounding those on the CPU and uploading the bytes.
+class EightBitState {
+public:
+    EightBitState(Written written, int width, int height) : written(written), width(width), height(height) {}
+    ~EightBitState() {
+        for (RenderTarget& t : targets) t.release();
+    }
+
+    bool create(const std::vector<uint8_t>& bytes) {
+        const bool made = targets[0].create(width, height, TargetFormat::RGBA8) &&
+                          targets[1].create(width, height,
+                                            written == Written::ByThisDriver ? TargetFormat::RGBA8 : TargetFormat::RGBA32F);
+        if (made)
+            upload(targets[0], bytes);
+        return made;
+    }
+    GLuint state() const { return targets[current].texture(); }
+    const RenderTarget& target() const { return targets[1 - current]; }
+
+    void store() {
+        if (written == Written::ByThisDriver) {
+            current = 1 - current;
+            return;
+        }
+        const Image drawn = readBack(targets[1]);
+        std::vector<uint8_t> bytes;
+        for (const RGBA& texel : drawn.pixels)
+            for (int c = 0; c < 4; ++c) {
+                const double scaled = std::clamp(static_cast<double>(texel[c]) * 255.0, 0.0, 255.0);
+                bytes.push_back(static_cast<uint8_t>(written == Written::RoundedDown ? std::floor(scaled)
+                                                                                       : std::ceil(scaled)));
+            }
+        upload(targets[0], bytes);
+    }
+
+    // The state's bytes, four a texel.
+    std::vector<uint8_t> bytes() const {
+        const Image state = readBack(targets[current]);
+        std::vector<uint8_t> out;
+        for (const RGBA& texel : state.pixels)
+            for (int c = 0; c < 4; ++c) out.push_back(static_cast<uint8_t>(std::lround(texel[c] * 255.0f)));
+        return out;
+    }
+
+private:
+    void upload(const RenderTarget& target, const std::vector<uint8_t>& bytes) const {
+        ffglex::Scoped2DTextureBinding binding(target.texture());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    }
+
+    const Written written;
+    const int width, height;
+    RenderTarget targets[2];
+    int current = 0;
+};
+
+const struct {
+    const char* what;
+    Written written;
+} kDrivers[] = {{"this driver", Written::ByThisDriver},
+                {"a driver rounding down", Written::RoundedDown},
+                {"a driver rounding up", Written::RoundedUp}};
+
+// The key's eased alpha, at the slowest rate (Edge_Smooth 1 at 60 frames per second), from every
+// start to every goal: whatever its past and whichever neighbouring byte the driver writes, each
+// goal's texels all end on the same bytes, its alpha on the goal's (within the byte the driver
+// writes for it). Low goals are below the alpha where the last clear colour is kept: once the
+// alpha has arrived the input's colour shows, so a remembered colour does not stay.
+TEST_F(FieldPassTest, EdgeSmoothingSettlesOnTheSameBytesWhateverItsPast) {
+    const std::vector<int> goals = {0, 1, 3, 5, 6, 40, 128, 254, 255};
+    const int width = 18, height = static_cast<int>(goals.size());
+    Image picture(width, height);
+    std::vector<uint8_t> start;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float goal = static_cast<float>(goals[static_cast<size_t>(y)]) / 255.0f;
+            picture.at(x, y) = {goal, 0.5f * goal, 0.25f * goal, goal};
+            const int alpha = 15 * x;
+            for (const int byte : {alpha / 5, alpha * 9 / 10, alpha * 3 / 5, alpha}) start.push_back(static_cast<uint8_t>(byte));
+        }
+    const auto input = upload(reference::quantizeRGBA8(picture));
+    const float floor = smoothingFloor(1.0f, FrameInterval::kDefault);
+    ffglex::FFGLShader program;
+    ASSERT_TRUE(buildFrameworkProgram(program, {kGlslVersionLine, shaders::picture_read, shaders::edge_smooth_fragment}));
+    for (const auto& driver : kDrivers) {
+        SCOPED_TRACE(driver.what);
+        EightBitState state(driver.written, width, height);
+        ASSERT_TRUE(state.create(start));
+        for (int frame = 0; frame < 60; ++frame) {
+            PassScope(program, state.target())
+                .texture(0, "inputTexture", input->description().Handle)
+                .set("maxUV", 1.0f, 1.0f)
+                .texture(1, "prevTex", state.state())
+                .set("amin", floor)
+                .set("warm", 1.0f)
+                .draw(quad);
+            state.store();
+        }
+        const std::vector<uint8_t> bytes = state.bytes();
+        for (int y = 0; y < height; ++y) {
+            const size_t row = static_cast<size_t>(4 * width * y);
+            const int alpha = bytes[row + 3];
+            EXPECT_NEAR(alpha, goals[static_cast<size_t>(y)], driver.written == Written::ByThisDriver ? 0 : 1)
+                << "goal " << goals[static_cast<size_t>(y)];
+            for (int x = 1; x < width; ++x)
+                for (size_t c = 0; c < 4; ++c)
+                    EXPECT_EQ(bytes[row + 4 * static_cast<size_t>(x) + c], bytes[row + c])
+                        << "goal " << goals[static_cast<size_t>(y)] << ", start " << 15 * x << ", channel " << c;
+        }
+    }
+    program.FreeGLResources();
+}
+
+// A still picture under a trail of every strength: whichever neighbouring byte the driver writes,
+// the trail ends at exactly 0 everywhere (Motion_Decay 0.92 at 60 frames per second; a byte of
+// 6 or less would stay for good if the trail were rounded to the nearest byte).
+TEST_F(FieldPassTest, MotionHistoryTrailsEndAtZeroWhicheverByteTheDriverWrites) {
+    constexpr int kSide = 16;
+    const auto still = upload(reference::quantizeRGBA8(Image(kSide, kSide, grey(0.4f))));
+    std::vector<uint8_t> start;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            for (const int byte : {(37 * x + 91 * y) % 256, 0, 0, 255}) start.push_back(static_cast<uint8_t>(byte));
+    ffglex::FFGLShader program;
+    ASSERT_TRUE(buildFrameworkProgram(program, shaders::motion_history_fragment));
+    for (const auto& driver : kDrivers) {
+        SCOPED_TRACE(driver.what);
+        EightBitState history(driver.written, kSide, kSide);
+        ASSERT_TRUE(history.create(start));
+        for (int frame = 0; frame < 80; ++frame) {
+            PassScope(program, history.target())
+                .texture(0, "curTex", still->description().Handle)
+                .texture(1, "prevTex", still->description().Handle)
+                .texture(2, "histTex", history.state())
+                .set("thr", 0.074f)
+                .set("decay", 0.92f)
+                .set("warm", 1.0f)
+                .draw(quad);
+            history.store();
+        }
+        const std::vector<uint8_t> bytes = history.bytes();
+        for (size_t i = 0; i < bytes.size(); i += 4) EXPECT_EQ(bytes[i], 0) << "texel " << i / 4;
+    }
+    program.FreeGLResources();
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ RGBA inputTap(const InputTexture& input, float u, float v, int tap, float texelU
     return samplePicture(input, u + kTaps[tap][0] * texelU / 4.0f, v + kTaps[tap][1] * texelV / 4.0f);
 }
 
+// The alpha byte the edge smoothing stores: the nearest to the eased one, at least a step
+// toward the goal.
+float easedByte(float last, float eased, float goal) {
+    const float byte = std::floor(eased + 0.5f);
+    return byte == last && goal != last ? last + (goal > last ? 1.0f : -1.0f) : byte;
+}
+
 }  // namespace
 
 Image quantizeHalf(const Image& image) {
@@ -112,13 +119,17 @@ Image edgeSmoothingPass(const Image& input, const Image& previous, float floor, 
         const RGBA c = sampleBilinear(input, u, v);
         const RGBA& p = previous.at(x, y);
         const float k = clamp01(floor + fxSmoothstep(0.1f, 0.45f, std::fabs(c.a - p.a)));
-        const float alpha = warm ? p.a + (c.a - p.a) * k : c.a;
+        const float goal = std::floor(clamp01(c.a) * 255.0f + 0.5f);
+        const float last = std::floor(p.a * 255.0f + 0.5f);
+        const float eased = warm ? last + (goal - last) * k : goal;
+        const float byte = easedByte(last, eased, goal);
         float s[3] = {0.0f, 0.0f, 0.0f};
-        if (c.a > 0.02f)
+        if (c.a > 0.02f || (byte == goal && c.a > 0.0f))
             s[0] = c.r / c.a, s[1] = c.g / c.a, s[2] = c.b / c.a;
         else if (warm && p.a > 1e-3f)
             s[0] = p.r / p.a, s[1] = p.g / p.a, s[2] = p.b / p.a;
-        return RGBA{s[0] * alpha, s[1] * alpha, s[2] * alpha, alpha};
+        const float colourAlpha = (byte == std::floor(eased + 0.5f) ? eased : byte) / 255.0f;
+        return RGBA{s[0] * colourAlpha, s[1] * colourAlpha, s[2] * colourAlpha, byte / 255.0f};
     });
 }
 
@@ -160,7 +171,10 @@ Image motionHistoryPass(const Image& current, const Image& previous, const Image
         const float spread = trail(2.0f * texelU, 0.0f) + trail(-2.0f * texelU, 0.0f) + trail(0.0f, 2.0f * texelV) +
                              trail(0.0f, -2.0f * texelV);
         const float hb = 0.5f * history.at(x, y).r + 0.125f * spread;
-        return RGBA{std::max(raw, hb * decay), raw, 0.0f, 1.0f};
+        // The fading trail drops by at least a byte.
+        const float spreadByte = std::floor(hb * 255.0f + 0.5f);
+        const float faded = std::min(std::floor(hb * 255.0f * decay + 0.5f), std::max(spreadByte - 1.0f, 0.0f));
+        return RGBA{std::max(raw * 255.0f, faded) / 255.0f, raw, 0.0f, 1.0f};
     });
 }
 
