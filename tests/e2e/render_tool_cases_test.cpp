@@ -4,6 +4,7 @@
 #include "e2e/player_tool_run.h"
 #include "player/image_io.h"
 #include "player/pending_files.h"
+#include "support/renderer_name.h"
 
 #include <gtest/gtest.h>
 
@@ -228,8 +229,9 @@ TEST_F(RenderToolCases, CommandLinesExitStatusesMessagesAndFiles) {
         for (const std::string& name : c.absent) EXPECT_FALSE(fs::exists(directory_ / name)) << name;
         if (c.check) c.check(directory_);
     }
-    EXPECT_NE(runRenderTool("--version").output.find("\nrenderer: llvmpipe"), std::string::npos)
-        << "the test suites draw with the software renderer";
+    const ToolRun version = runRenderTool("--version");
+    EXPECT_NE(version.output.find("\nrenderer: " + fx::support::selectedRendererName()), std::string::npos)
+        << "the test suites draw with the software renderer they select\n" << version.output;
 }
 
 }  // namespace

@@ -42,14 +42,31 @@ TEST(ModuleUnloadTest, LeavesNothingAllocated) {
 #endif
 }
 
+// The module the stress tests share, loaded by the first of them and released when every test
+// is done, before the exit handlers run: a driver may still be compiling on a thread of its own
+// then, with libraries whose statics those handlers destroy.
+class SharedModule : public ::testing::Environment {
+public:
+    static const player::ModuleHost* get(std::string& error) {
+        if (!host) host = player::ModuleHost::load(FX_MODULE_PATH, error);
+        return host.get();
+    }
+    void TearDown() override { host.reset(); }
+
+private:
+    static std::unique_ptr<player::ModuleHost> host;
+};
+
+std::unique_ptr<player::ModuleHost> SharedModule::host;
+::testing::Environment* const kSharedModule = ::testing::AddGlobalTestEnvironment(new SharedModule);
+
 class StressTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::string error;
-        static const std::unique_ptr<player::ModuleHost> shared = player::ModuleHost::load(FX_MODULE_PATH, error);
-        ASSERT_NE(shared, nullptr) << error;
-        ASSERT_TRUE(shared->makeCurrent());
-        host = shared.get();
+        std::string error;
+        host = SharedModule::get(error);
+        ASSERT_NE(host, nullptr) << error;
+        ASSERT_TRUE(host->makeCurrent());
     }
 
     const player::ModuleHost* host = nullptr;
