@@ -142,11 +142,12 @@ export_sanitizer_options() {
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 }
 
-# Under the sanitizers the soak test's 10,000 frames give way to a shorter soak, and two slow
+# Under the sanitizers the soak test's 10,000 frames give way to a shorter soak, and three slow
 # tests run only in the plain suite: the extreme viewports (minutes each there; the fuzzer
-# reaches such viewports too) and the table of main-program variants (the same C++ paths each
-# time, only the shaders differ).
-SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks'
+# reaches such viewports too), the table of main-program variants (the same C++ paths each
+# time, only the shaders differ) and the renders over new-memory noise (what they check is what
+# the driver's new memory holds, not our C++).
+SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks|NewMemoryNoise'
 # The soak's full warm-up there too: ASan holds freed memory in its quarantine until that is
 # full, and a shorter warm-up measures the start before. Once full, it releases a tenth of its
 # 256 MiB at a time, the driver's large buffers among it, so the resident size moves by up to

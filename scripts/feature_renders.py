@@ -2,7 +2,7 @@
 """Every feature of the effect rendered end to end through ffgl-render, on the moving demo.
 
 usage: feature_renders.py table RENDER MODULE [--drivers llvmpipe,softpipe,zink]
-                                              [--size 240x135] [--frames 12] [--out DIR]
+                                              [--size 240x135] [--frames 12] [--out DIR] [--jobs 2]
        feature_renders.py noise RENDER MODULE PRELOAD [--size 160x90] [--frames 24] [--out DIR]
 
 table: renders each feature on each of Mesa's drivers and prints a Markdown table of how far
@@ -14,6 +14,7 @@ noise: renders each feature plainly and with PRELOAD (the new-memory noise inter
 Standard library only.
 """
 import argparse
+import concurrent.futures
 import os
 import pathlib
 import re
@@ -83,23 +84,29 @@ def difference(reference, other):
     return worst, 100.0 * beyond2 / pixels, 100.0 * beyond24 / pixels
 
 
+def folder_of(out, driver, name):
+    return out / driver / re.sub(r"[^a-z0-9]+", "_", name.lower())
+
+
 def table(args, out):
     drivers = args.drivers.split(",")
     reference, others = drivers[0], drivers[1:]
+    # softpipe draws on one thread: renders side by side use the machine.
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        renders = [pool.submit(render, args.render, args.module, features, folder_of(out, driver, name), args.size,
+                               args.frames, DRIVERS[driver])
+                   for name, features in FEATURES for driver in drivers]
+        for finished in renders:
+            finished.result()
     header = f"| feature | {' | '.join(f'{d}: max, > 2, > 24' for d in others)} |"
     lines = [f"{args.size}, {args.frames} frames of the moving demo, against {reference}:", "",
              header, "|---" * (len(others) + 1) + "|"]
-    for name, features in FEATURES:
-        folders = {}
-        for driver in drivers:
-            folders[driver] = out / driver / re.sub(r"[^a-z0-9]+", "_", name.lower())
-            render(args.render, args.module, features, folders[driver], args.size, args.frames, DRIVERS[driver])
+    for name, _ in FEATURES:
         cells = []
         for driver in others:
-            worst, beyond2, beyond24 = difference(folders[reference], folders[driver])
+            worst, beyond2, beyond24 = difference(folder_of(out, reference, name), folder_of(out, driver, name))
             cells.append(f"{worst} / {beyond2:.2f} % / {beyond24:.2f} %")
         lines.append(f"| {name} | {' | '.join(cells)} |")
-        print(lines[-1], file=sys.stderr, flush=True)
     print("\n".join(lines))
     return 0
 
@@ -107,8 +114,7 @@ def table(args, out):
 def noise(args, out):
     failures = []
     for name, features in FEATURES:
-        plain = out / "plain" / re.sub(r"[^a-z0-9]+", "_", name.lower())
-        noisy = out / "noisy" / plain.name
+        plain, noisy = folder_of(out, "plain", name), folder_of(out, "noisy", name)
         render(args.render, args.module, features, plain, args.size, args.frames, {})
         printed = render(args.render, args.module, features, noisy, args.size, args.frames,
                          {"LD_PRELOAD": " ".join(filter(None, [os.environ.get("LD_PRELOAD"), args.preload]))})
@@ -139,6 +145,7 @@ def main():
     parser.add_argument("--size")
     parser.add_argument("--frames", type=int)
     parser.add_argument("--out")
+    parser.add_argument("--jobs", type=int, default=2, help="renders at a time (table)")
     args = parser.parse_args()
     if args.command == "noise" and not args.preload:
         parser.error("noise needs PRELOAD")
