@@ -6,20 +6,24 @@
 #   ./build.sh sanitize  build everything with ASan and UBSan and run the test suites under them
 #   ./build.sh memcheck  run a short soak through the module under Valgrind's memcheck
 #   ./build.sh softpipe  build for Linux and run the renderer-sensitive tests on Mesa's softpipe
+#   ./build.sh zink      build for Linux and run the renderer-sensitive tests on Mesa's Zink
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
 
 # FFmpeg's libraries give ffgl-render its video input and output; the ffmpeg package's
-# command-line tools make and probe the tests' clips.
+# command-line tools make and probe the tests' clips; python3 compares pictures
+# (scripts/compare_png.py, scripts/feature_renders.py).
 LINUX_PACKAGES=(g++ cmake make pkg-config libgtest-dev libglew-dev libegl-dev libopengl-dev
                 libgl1-mesa-dri libstb-dev
-                libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg)
+                libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
+                python3)
 # Installed together with the Linux ones (the run is compared with the Linux build, and
-# the player uses libstb-dev's headers on both). The keyring and xz serve the GLEW fetch,
-# python3 the picture comparison.
+# the player uses libstb-dev's headers on both). The keyring and xz serve the GLEW fetch.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
-                  debian-archive-keyring xz-utils python3)
+                  debian-archive-keyring xz-utils)
+# Lavapipe, Mesa's Vulkan software driver, under Zink.
+ZINK_PACKAGES=(mesa-vulkan-drivers)
 
 LINUX_MODULE=build/linux/module/ZadeKestrovane.so
 LINUX_RENDER=build/linux/tools/ffgl-render
@@ -138,11 +142,12 @@ export_sanitizer_options() {
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 }
 
-# Under the sanitizers the soak test's 10,000 frames give way to a shorter soak, and two slow
+# Under the sanitizers the soak test's 10,000 frames give way to a shorter soak, and three slow
 # tests run only in the plain suite: the extreme viewports (minutes each there; the fuzzer
-# reaches such viewports too) and the table of main-program variants (the same C++ paths each
-# time, only the shaders differ).
-SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks'
+# reaches such viewports too), the table of main-program variants (the same C++ paths each
+# time, only the shaders differ) and the renders over new-memory noise (what they check is what
+# the driver's new memory holds, not our C++).
+SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks|NewMemoryNoise'
 # The soak's full warm-up there too: ASan holds freed memory in its quarantine until that is
 # full, and a shorter warm-up measures the start before. Once full, it releases a tenth of its
 # 256 MiB at a time, the driver's large buffers among it, so the resident size moves by up to
@@ -330,15 +335,15 @@ check_perf_log_under_wine() {
 # through ffgl-render on a small picture. Tests that
 # compare two paths on one renderer (program variants, the binned debris drawing) and the object
 # lifecycles stay on llvmpipe.
-SOFTPIPE_TESTS='^GLContext\.|^(MaskField|BlurStorage|MotionField|MotionHistory|FieldPass|BodyPhysics|InertiaTiles)Test\.'
-SOFTPIPE_TESTS+='|^(Field|Library|BrandLogo)Test\.|^DebrisSimulation\.|^DebrisDrawing\.(DigitalBlocks|OnAnOpaque|Sparks)'
-SOFTPIPE_TESTS+='|PaddedInput|NonFiniteInput|TwinInstances|MixZero'
+RENDERER_TESTS='^GLContext\.|^(MaskField|BlurStorage|MotionField|MotionHistory|FieldPass|BodyPhysics|InertiaTiles)Test\.'
+RENDERER_TESTS+='|^(Field|Library|BrandLogo)Test\.|^DebrisSimulation\.|^DebrisDrawing\.(DigitalBlocks|OnAnOpaque|Sparks)'
+RENDERER_TESTS+='|PaddedInput|NonFiniteInput|TwinInstances|MixZero'
 SOFTPIPE_OUT=build/softpipe
 
 run_on_softpipe() {
   export GALLIUM_DRIVER=softpipe
   step "Tests on softpipe (ctest, preset linux, two at a time)"
-  ctest --preset linux -j2 -R "$SOFTPIPE_TESTS"
+  ctest --preset linux -j2 -R "$RENDERER_TESTS"
   rm -rf "$SOFTPIPE_OUT"
   step "Every feature end to end on softpipe"
   "$LINUX_RENDER" "$LINUX_MODULE" --demo "$SOFTPIPE_OUT/features" --size 128x72 --frames 6 --quiet \
@@ -346,6 +351,24 @@ run_on_softpipe() {
     --set Mask_Source="Luma Key" --set Inertia=2 --set Render_Scale=75%
   "$LINUX_RENDER" "$LINUX_MODULE" --demo "$SOFTPIPE_OUT/debris" --size 128x72 --frames 6 --quiet \
     --set Material="Leaf Paper" --set Debris=1 --set Scope=Person
+}
+
+# --- Zink ---------------------------------------------------------------------
+
+# Mesa's Zink (OpenGL on Vulkan) over lavapipe is a third implementation, with its own
+# filtering and conversions, and one that compiles in the background as GPU drivers do: a
+# linked program stays "not complete" for a while. Without the last two variables it builds a
+# shader for every new uniform value, and a Vulkan layer prints warnings. It runs the
+# renderer-sensitive selection, the tests whose programs build while frames go on, and every
+# feature end to end against llvmpipe (the table of scripts/feature_renders.py).
+ZINK_TESTS="$RENDERER_TESTS"'|^DebrisLifecycle\.|^FrameworkLifecycleTest\.|^MainProgramVariantsTest\.AChange'
+
+run_on_zink() {
+  export GALLIUM_DRIVER=zink ZINK_INLINE_UNIFORMS=false NODEVICE_SELECT=1
+  step "Tests on Zink over lavapipe (ctest, preset linux)"
+  ctest --preset linux -j2 -R "$ZINK_TESTS"
+  step "Every feature end to end on Zink, against llvmpipe"
+  python3 scripts/feature_renders.py table "$LINUX_RENDER" "$LINUX_MODULE" --drivers llvmpipe,zink
 }
 
 # --- commands -----------------------------------------------------------------
@@ -400,6 +423,12 @@ cmd_softpipe() {
   run_on_softpipe
 }
 
+cmd_zink() {
+  install_packages "${LINUX_PACKAGES[@]}" "${ZINK_PACKAGES[@]}"
+  build_linux
+  run_on_zink
+}
+
 cmd_windows() {
   install_packages "${LINUX_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
   fetch_glew_source
@@ -431,9 +460,9 @@ cmd_windows() {
 main() {
   local command=${1:-demo}
   case "$command" in
-    demo|test|windows|sanitize|memcheck|softpipe) "cmd_$command" ;;
-    -h|--help|help) sed -n '2,8p' "$ROOT/build.sh" | sed 's/^# \{0,1\}//'; return ;;
-    *) die "unknown command '$command' (use demo, test, windows, sanitize, memcheck or softpipe)" ;;
+    demo|test|windows|sanitize|memcheck|softpipe|zink) "cmd_$command" ;;
+    -h|--help|help) sed -n '2,9p' "$ROOT/build.sh" | sed 's/^# \{0,1\}//'; return ;;
+    *) die "unknown command '$command' (use demo, test, windows, sanitize, memcheck, softpipe or zink)" ;;
   esac
   step "Done: $command"
 }

@@ -22,6 +22,20 @@ inline ToolRun runCommand(const std::string& command) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
+// The output without the lines the EGL loader prints itself: on Zink it may warn of a screen
+// it could not make before it makes one.
+inline std::string withoutLoaderLines(const std::string& output) {
+    std::string kept;
+    for (size_t start = 0, end; start < output.size(); start = end + 1) {
+        end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        if (output.compare(start, 7, "libEGL ") != 0) kept.append(output, start, end + 1 - start);
+    }
+    return kept;
+}
+
 inline ToolRun runRenderTool(const std::string& arguments) {
-    return runCommand(std::string(FX_RENDER_TOOL) + " " + arguments);
+    ToolRun run = runCommand(std::string(FX_RENDER_TOOL) + " " + arguments);
+    run.output = withoutLoaderLines(run.output);
+    return run;
 }

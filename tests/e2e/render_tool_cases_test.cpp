@@ -4,6 +4,7 @@
 #include "e2e/player_tool_run.h"
 #include "player/image_io.h"
 #include "player/pending_files.h"
+#include "support/renderer_name.h"
 
 #include <gtest/gtest.h>
 
@@ -219,17 +220,19 @@ TEST_F(RenderToolCases, CommandLinesExitStatusesMessagesAndFiles) {
         SCOPED_TRACE(command);
         // In a subshell, so a command's own redirections apply before its standard error is taken.
         const ToolRun run = runCommand("(" + std::string(FX_RENDER_TOOL) + (c.command.empty() ? "" : " " + kFixture + command) + ")");
+        const std::string output = withoutLoaderLines(run.output);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
-        EXPECT_NE(firstLine(run.output).find(replaced(c.firstLine, "{D}", folder)), std::string::npos) << run.output;
+        EXPECT_NE(firstLine(output).find(replaced(c.firstLine, "{D}", folder)), std::string::npos) << run.output;
         if (c.exitCode != 0 && !c.command.empty()) {
-            EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line";
+            EXPECT_EQ(output.find('\n'), output.size() - 1) << "one line";
         }
         for (const std::string& name : c.exist) EXPECT_TRUE(fs::exists(directory_ / name)) << name;
         for (const std::string& name : c.absent) EXPECT_FALSE(fs::exists(directory_ / name)) << name;
         if (c.check) c.check(directory_);
     }
-    EXPECT_NE(runRenderTool("--version").output.find("\nrenderer: llvmpipe"), std::string::npos)
-        << "the test suites draw with the software renderer";
+    const ToolRun version = runRenderTool("--version");
+    EXPECT_NE(version.output.find("\nrenderer: " + fx::support::selectedRendererName()), std::string::npos)
+        << "the test suites draw with the software renderer they select\n" << version.output;
 }
 
 }  // namespace

@@ -32,9 +32,10 @@ TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) 
     EffectHost host(stillPicture());
     ROZU_Kestrovane effect;
     ASSERT_EQ(effect.StartGL(kViewport), FF_SUCCESS);
+    const player::Image normal = host.render(effect);
+    EXPECT_TRUE(gputest::drawUntil([] { return programsOnThisContext() >= gputest::kStartingPrograms; }, host, effect));
     const std::size_t programs = programsOnThisContext();
     const std::size_t pooled = TargetPool::shared().size();
-    const player::Image normal = host.render(effect);
 
     struct Off {
         const char* what;
@@ -66,8 +67,9 @@ TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) 
     effect.StopGL();
     EXPECT_EQ(TargetPool::shared().size(), pooled);
     ASSERT_EQ(effect.StartGL(kViewport), FF_SUCCESS);
-    EXPECT_EQ(programsOnThisContext(), programs) << "the clean-up left debris programs behind";
-    host.render(effect);
+    // At most: the main program's variant may still be building.
+    EXPECT_LE(programsOnThisContext(), programs) << "the clean-up left debris programs behind";
+    EXPECT_TRUE(gputest::drawUntil([&] { return programsOnThisContext() >= programs + 13; }, host, effect));
     EXPECT_EQ(programsOnThisContext(), programs + 13) << "debris did not come back after a new GL initialisation";
     effect.StopGL();
 }

@@ -15,6 +15,18 @@ void setParam(CFFGLPlugin& effect, const std::string& name, float value) {
     FAIL() << "no parameter " << name;
 }
 
+bool drawUntil(const std::function<bool()>& done, const std::function<void(int frame)>& draw) {
+    for (int frame = 0; frame < kPollFrames && !done(); ++frame) draw(frame);
+    return done();
+}
+
+bool drawUntil(const std::function<bool()>& done, EffectHost& host, CFFGLPlugin& effect) {
+    return drawUntil(done, [&](int frame) {
+        effect.SetTime(frame / 30.0);
+        host.render(effect);
+    });
+}
+
 EffectHost::EffectHost(const player::Image& picture, int margin)
     : view{static_cast<uint32_t>(margin), static_cast<uint32_t>(margin), static_cast<uint32_t>(picture.width),
            static_cast<uint32_t>(picture.height)} {

@@ -2,6 +2,8 @@
 // as a host binds it before each frame.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,5 +36,18 @@ private:
     std::unique_ptr<player::HostTexture> input;
     std::unique_ptr<player::HostFramebuffer> output;
 };
+
+// What the poster's GL initialisation builds over a viewport smaller than a tile: the main
+// program, its variant for the starting parameters and the twelve framework programs (all but
+// the debris programs).
+constexpr std::size_t kStartingPrograms = 14;
+
+// A driver that compiles in the background (Zink) finishes a build started at GL initialisation
+// or by a change while frames go on, and each frame asks whether it is done: a test draws frames
+// until what it waits for holds (`draw(n)` draws frame n), at most this many, and never sleeps.
+constexpr int kPollFrames = 2000;
+bool drawUntil(const std::function<bool()>& done, const std::function<void(int frame)>& draw);
+// The same with frames of `effect` at host times 0, 1/30 s, ... on `host`.
+bool drawUntil(const std::function<bool()>& done, EffectHost& host, CFFGLPlugin& effect);
 
 }  // namespace fx::gputest

@@ -39,17 +39,16 @@ TEST_F(FrameworkLifecycleTest, InstancesOnOneContextShareEveryProgram) {
     const std::size_t before = programsOnThisContext();
 
     ASSERT_EQ(first.StartGL(kViewport), FF_SUCCESS);
+    // The first frame may be drawn by the general program while its variant is still building.
+    ASSERT_EQ(host.process(first), FF_SUCCESS);
+    const player::Image reference = host.read();
+    EXPECT_TRUE(gputest::drawUntil([&] { return programsOnThisContext() - before >= gputest::kStartingPrograms; },
+                                   host, first));
     const std::size_t afterFirst = programsOnThisContext();
-    // The main program, its variant for the starting parameters (over the quad: the viewport is
-    // smaller than a tile) and the twelve framework programs the poster builds up front (all but
-    // the debris programs).
-    EXPECT_EQ(afterFirst - before, 14u);
+    EXPECT_EQ(afterFirst - before, gputest::kStartingPrograms);
 
     ASSERT_EQ(second.StartGL(kViewport), FF_SUCCESS);
     EXPECT_EQ(programsOnThisContext(), afterFirst) << "the second instance compiled something anew";
-
-    ASSERT_EQ(host.process(first), FF_SUCCESS);
-    const player::Image reference = host.read();
 
     first.StopGL();
     ASSERT_EQ(host.process(second), FF_SUCCESS);

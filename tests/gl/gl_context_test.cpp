@@ -2,10 +2,10 @@
 #include <GL/glew.h>
 
 #include "gpu_gl_fixture.h"
+#include "support/renderer_name.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -30,9 +30,8 @@ TEST(GLContext, IsOpenGL41Core) {
 TEST(GLContext, RunsOnTheSoftwareRendererTheEnvironmentNames) {
     const auto context = makeContext();
     ASSERT_NE(context, nullptr);
-    const char* named = std::getenv("GALLIUM_DRIVER");
     const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    EXPECT_NE(renderer.find(named != nullptr && *named != '\0' ? named : "llvmpipe"), std::string::npos) << renderer;
+    EXPECT_NE(renderer.find(fx::support::selectedRendererName()), std::string::npos) << renderer;
 }
 
 TEST(GLContext, TwoContextsShareNoObjects) {

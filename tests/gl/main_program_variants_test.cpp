@@ -169,14 +169,17 @@ TEST_F(MainProgramVariantsTest, AChangeAfterGLInitialisationBuildsOnlyWhereTheDr
     EffectHost host(movingDisc(0, view.width, view.height));
     ProgramChoice effect(false);
     ASSERT_EQ(effect.StartGL(view), FF_SUCCESS);
-    drawFrame(host, effect, 0);
-    EXPECT_EQ(effect.mainDraws, 2) << "the starting parameters draw in tiles";
+    int frame = 0;
+    const auto drawNext = [&](int) { drawFrame(host, effect, frame++); };
+    EXPECT_TRUE(gputest::drawUntil([&] { return frame > 0 && effect.mainDraws == 2; }, drawNext))
+        << "the starting parameters draw in tiles";
     const std::size_t programs = gputest::programsOnThisContext();
 
     setParam(effect, "Studio_3D", 0.8f);
-    drawFrame(host, effect, 1);
+    drawNext(0);
     if (ffglex::FFGLShader::DriverCompilesInParallel()) {
-        drawFrame(host, effect, 2);
+        EXPECT_TRUE(gputest::drawUntil([&] { return effect.mainDraws == 2; }, drawNext))
+            << "the tiles' pair with Studio 3D never drew";
         EXPECT_EQ(gputest::programsOnThisContext(), programs + 2) << "the tiles' pair with Studio 3D";
     } else {
         EXPECT_EQ(gputest::programsOnThisContext(), programs) << "a frame built a program";
@@ -185,7 +188,7 @@ TEST_F(MainProgramVariantsTest, AChangeAfterGLInitialisationBuildsOnlyWhereTheDr
     }
 
     setParam(effect, "Studio_3D", 0.0f);
-    drawFrame(host, effect, 3);
+    drawNext(0);
     EXPECT_EQ(effect.mainDraws, 2) << "back at the starting parameters, the tiles draw again";
     effect.StopGL();
 }
