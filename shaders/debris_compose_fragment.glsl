@@ -1,4 +1,5 @@
-// The effect's picture scaled to the output, with the pieces' layers over and under it.
+// Over the pieces' rectangles: the effect's picture scaled to the output, with the pieces'
+// layers over and under it.
 uniform sampler2D fxTex;  // the effect's picture at the working size
 uniform sampler2D frontTex;
 uniform sampler2D backTex;
