@@ -1,5 +1,4 @@
-// Over the pieces' rectangles: the effect's picture scaled to the output, with the pieces'
-// layers over and under it.
+// The effect's picture scaled to the output, with the pieces' layers over and under it.
 uniform sampler2D fxTex;  // the effect's picture at the working size
 uniform sampler2D frontTex;
 uniform sampler2D backTex;

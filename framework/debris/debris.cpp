@@ -14,18 +14,21 @@ std::string stageText(std::optional<PieceShape> shape, const DebrisPrograms::Pie
     return std::string(kGlslVersionLine) + pieceShapePrologue(shape) + joined(pieces);
 }
 
+// Starts the build of a full-screen program that draws `shape`, or every shape.
+bool startWithShape(ffglex::FFGLShader& program, std::optional<PieceShape> shape,
+                    const DebrisPrograms::Pieces& pieces) {
+    return program.StartCompile(std::string(shaders::framework_vertex), stageText(shape, pieces));
+}
+
 }  // namespace
 
 DebrisPrograms DebrisPrograms::standard() {
     using namespace shaders;
     return {{debris_common, debris_simulation_fragment},
-            {debris_common, debris_capture_fragment},
-            {debris_common, debris_placement, debris_rectangle_fragment},
-            {debris_piece_vertex},
+            {debris_common, debris_placement, debris_piece_vertex},
             {debris_common, debris_placement, debris_shapes, debris_pieces, debris_piece_fragment},
-            {debris_zero_fragment},
-            {debris_composition, debris_plain_fragment},
-            {debris_composition, debris_compose_fragment}};
+            {debris_composition, debris_compose_fragment},
+            {debris_common, debris_capture_fragment}};
 }
 
 bool Debris::ensurePrograms() {
@@ -44,32 +47,24 @@ bool Debris::buildPrograms() {
     // Every shape's drawing with the others, so a change of material builds nothing. All start
     // before any is waited for: a driver that compiles in parallel builds them side by side.
     const std::optional<PieceShape> everyShape;
-    const std::string fullScreen(shaders::framework_vertex);
-    const std::string rectangles = std::string(kGlslVersionLine) + joined(texts.pieceVertex);
-    bool started = simulation.StartCompile(fullScreen, stageText(everyShape, texts.simulation)) &&
-                   capturing.StartCompile(fullScreen, stageText(everyShape, texts.capture)) &&
-                   placing.StartCompile(fullScreen, stageText(everyShape, texts.rectangles)) &&
-                   plain.StartCompile(fullScreen, stageText(everyShape, texts.plain)) &&
-                   zeroing.StartCompile(rectangles, stageText(everyShape, texts.zeroing)) &&
-                   composing.StartCompile(rectangles, stageText(everyShape, texts.composing));
-    for (int shape = 0; started && shape < kPieceShapeCount; ++shape)
-        started = drawing[shape].StartCompile(rectangles, stageText(static_cast<PieceShape>(shape), texts.pieceFragment));
+    bool started = startWithShape(simulation, everyShape, texts.simulation) &&
+                   startWithShape(composing, everyShape, texts.composing) &&
+                   startWithShape(capturing, everyShape, texts.capture);
+    for (int shape = 0; started && shape < kPieceShapeCount; ++shape) {
+        const PieceShape drawn = static_cast<PieceShape>(shape);
+        started = drawing[shape].StartCompile(stageText(drawn, texts.pieceVertex), stageText(drawn, texts.pieceFragment));
+    }
     bool ready = started;
-    for (ffglex::FFGLShader* program : {&simulation, &capturing, &placing, &plain})
-        ready = program->Finish() && ready;
-    for (ffglex::FFGLShader* program : rectanglePrograms()) ready = program->Finish() && ready;
+    for (ffglex::FFGLShader* program : {&simulation, &composing, &capturing}) ready = program->Finish() && ready;
+    for (ffglex::FFGLShader& program : drawing) ready = program.Finish() && ready;
     return ready;
 }
 
-std::vector<ffglex::FFGLShader*> Debris::rectanglePrograms() {
-    std::vector<ffglex::FFGLShader*> programs{&zeroing, &composing};
-    for (ffglex::FFGLShader& program : drawing) programs.push_back(&program);
-    return programs;
-}
-
 void Debris::releasePrograms() {
-    for (ffglex::FFGLShader* program : {&simulation, &capturing, &placing, &plain}) program->FreeGLResources();
-    for (ffglex::FFGLShader* program : rectanglePrograms()) program->FreeGLResources();
+    simulation.FreeGLResources();
+    for (ffglex::FFGLShader& program : drawing) program.FreeGLResources();
+    composing.FreeGLResources();
+    capturing.FreeGLResources();
 }
 
 RenderTarget* Debris::prepare(int workingWidth, int workingHeight, const DebrisFrame& frame, int materialRow) {
@@ -97,7 +92,6 @@ void Debris::present(ffglex::FFGLScreenQuad& quad) {
     simulate(seed, quad);
     capture(quad);
     state.flip();
-    placeRectangles(quad);
     drawPieces();
     compose(quad);
 }
@@ -136,27 +130,11 @@ void Debris::capture(ffglex::FFGLScreenQuad& quad) {
         .draw(quad);
 }
 
-void Debris::placeRectangles(ffglex::FFGLScreenQuad& quad) {
-    PassScope pass(placing, layers.rectangles());
-    pass.texture(0, "s0Tex", state.current(0).texture())
-        .texture(1, "s1Tex", state.current(1).texture())
-        .texture(2, "s2Tex", state.current(2).texture())
-        .texture(3, "s3Tex", state.current(3).texture())
-        .set("lastDt", frame.frameInterval)
-        .set("aspect", aspect());
-    setMaterialUniforms(placing, materialAt(row), frame.collide);
-    pass.draw(quad);
-}
-
 void Debris::drawPieces() {
     const Material& material = materialAt(row);
     if (!drawingsWarm)
         warmDrawings(material);
-    {
-        PassScope pass(zeroing, layers.outputs());
-        pass.texture(0, "rectangleTex", layers.rectangles().texture());
-        layers.draw();
-    }
+    layers.clear();
     drawPiecesWith(drawing[static_cast<int>(material.shape)], material, false);
 }
 
@@ -168,38 +146,34 @@ void Debris::drawPiecesWith(ffglex::FFGLShader& program, const Material& materia
         .texture(3, "s1Tex", state.current(1).texture())
         .texture(4, "s2Tex", state.current(2).texture())
         .texture(5, "s3Tex", state.current(3).texture())
-        .texture(6, "rectangleTex", layers.rectangles().texture())
         .set("lastDt", frame.frameInterval)
         .set("aspect", aspect())
         .set("ptime", clock.seconds());
     setMaterialUniforms(program, material, frame.collide);
     if (onePixel)
         glViewport(0, 0, 1, 1);
-    layers.drawBlended();
+    // Each piece's reach, then each piece's floor shadow.
+    layers.draw(2 * kPieceCount);
 }
 
 // A driver may finish a program's code on its first draw (the software renderer does): every
 // shape's drawing draws into one pixel of the layers with this frame's state now, where debris
-// first starts, so that no later change of material pays for it. The pixel is read only where
-// the frame's rectangles have emptied it first.
+// first starts and before the layers are cleared, so that no later change of material pays for it.
 void Debris::warmDrawings(const Material& material) {
     for (ffglex::FFGLShader& program : drawing) drawPiecesWith(program, material, true);
     drawingsWarm = true;
 }
 
-// The effect's picture scaled to the output, and inside the rectangles the layers over and
-// under it: a pixel that several rectangles cover gets the same colour from each.
+// The effect's picture scaled to the output, with the layers over and under it.
 void Debris::compose(ffglex::FFGLScreenQuad& quad) {
-    PassScope(plain, frame.host).texture(0, "fxTex", scene.target()->texture()).draw(quad);
-    PassScope pass(composing, frame.host);
-    pass.texture(0, "fxTex", scene.target()->texture())
+    PassScope(composing, frame.host)
+        .texture(0, "fxTex", scene.target()->texture())
         .texture(1, "frontTex", layers.layer(DebrisLayers::kFront).texture())
         .texture(2, "backTex", layers.layer(DebrisLayers::kBack).texture())
         .texture(3, "glowFrontTex", layers.layer(DebrisLayers::kGlowFrontAndShadow).texture())
         .texture(4, "glowBackTex", layers.layer(DebrisLayers::kGlowBack).texture())
-        .texture(5, "rectangleTex", layers.rectangles().texture())
-        .set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y));
-    layers.draw();
+        .set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y))
+        .draw(quad);
 }
 
 void Debris::release() {

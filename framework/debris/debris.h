@@ -28,13 +28,10 @@ struct Material;
 struct DebrisPrograms {
     using Pieces = std::vector<std::string_view>;
     Pieces simulation;
+    Pieces pieceVertex;  // the pieces' drawing into the layers, built for each shape
+    Pieces pieceFragment;
+    Pieces composing;
     Pieces capture;
-    Pieces rectangles;     // where each piece is drawn
-    Pieces pieceVertex;    // the vertex stage of every program that draws the rectangles
-    Pieces pieceFragment;  // the pieces into the layers, built for each shape
-    Pieces zeroing;        // the layers emptied inside the rectangles
-    Pieces plain;          // the output outside the rectangles
-    Pieces composing;      // the output inside them
 
     static DebrisPrograms standard();
 };
@@ -62,9 +59,9 @@ public:
     RenderTarget* prepare(int workingWidth, int workingHeight, const DebrisFrame& frame, int materialRow);
     RenderTarget* target() override { return scene.target(); }
 
-    // After the main pass has drawn into the scene target: simulation, capture, the pieces'
-    // rectangles, the pieces into their layers and the composition into the host's
-    // framebuffer, over the frame's host viewport.
+    // After the main pass has drawn into the scene target: simulation, capture, the pieces
+    // into their layers and the composition into the host's framebuffer, over the frame's host
+    // viewport.
     void present(ffglex::FFGLScreenQuad& quad) override;
 
     void release();
@@ -84,24 +81,18 @@ private:
     void releasePrograms();
     void simulate(float seed, ffglex::FFGLScreenQuad& quad);
     void capture(ffglex::FFGLScreenQuad& quad);
-    void placeRectangles(ffglex::FFGLScreenQuad& quad);
     void drawPieces();
     // Every piece with `program` into the layers, or into their first pixel only.
     void drawPiecesWith(ffglex::FFGLShader& program, const Material& material, bool onePixel);
     void warmDrawings(const Material& material);
     void compose(ffglex::FFGLScreenQuad& quad);
-    // Every program that draws the pieces' rectangles, with the drawings last.
-    std::vector<ffglex::FFGLShader*> rectanglePrograms();
     float aspect() const;
 
     DebrisPrograms texts;
     ffglex::FFGLShader simulation;
-    ffglex::FFGLShader capturing;
-    ffglex::FFGLShader placing;
-    ffglex::FFGLShader zeroing;
     ffglex::FFGLShader drawing[kPieceShapeCount];  // the pieces of each shape into the layers
-    ffglex::FFGLShader plain;
     ffglex::FFGLShader composing;
+    ffglex::FFGLShader capturing;
     int row = 0;  // the material row prepared for
     DebrisFrame frame;  // the frame prepared for
     bool buildFailed = false;  // sticky until the next GL initialisation

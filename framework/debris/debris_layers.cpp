@@ -1,7 +1,6 @@
 #include "framework/debris/debris_layers.h"
 
 #include "ffgl/ex/scoped_bindings.h"
-#include "framework/debris/debris_state.h"
 
 namespace fx {
 
@@ -50,7 +49,7 @@ bool DebrisLayers::ensure(int width, int height) {
     if (exists() && targets[0].hasSize(width, height))
         return true;
     release();
-    bool made = framebuffer.create() && corners.create(2 * kPieceCount, 1, TargetFormat::RGBA32F);
+    bool made = framebuffer.create();
     for (RenderTarget& target : targets) made = made && target.create(width, height, TargetFormat::RGBA16F);
     made = made && framebuffer.attach({targets[kFront], targets[kBack], targets[kGlowFrontAndShadow], targets[kGlowBack]});
     if (made && emptyVertexArray == 0)
@@ -64,21 +63,25 @@ bool DebrisLayers::ensure(int width, int height) {
 
 void DebrisLayers::release() {
     framebuffer.release();
-    corners.release();
     for (RenderTarget& target : targets) target.release();
     if (emptyVertexArray != 0)
         glDeleteVertexArrays(1, &emptyVertexArray);
     emptyVertexArray = 0;
 }
 
-void DebrisLayers::draw() const {
-    const ffglex::ScopedVAOBinding vertexArray(emptyVertexArray);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, corners.width());
+void DebrisLayers::clear() const {
+    ffglex::ScopedFBOBinding framebufferBinding(framebuffer.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
+    GLfloat previousColour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, previousColour);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(previousColour[0], previousColour[1], previousColour[2], previousColour[3]);
 }
 
-void DebrisLayers::drawBlended() const {
+void DebrisLayers::draw(int rectangles) const {
     const ScopedLayerBlending blending;
-    draw();
+    const ffglex::ScopedVAOBinding vertexArray(emptyVertexArray);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, rectangles);
 }
 
 }  // namespace fx

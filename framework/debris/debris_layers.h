@@ -1,8 +1,6 @@
-// The pieces drawn where they are: each piece's rectangles (its reach, its floor shadow), and
-// four half-float layers of the output size that blending accumulates as the pieces are drawn
-// in piece order. Half floats keep the layers within a small fraction of a byte of an exact
-// sum, and hold glows brighter than 1. The layers are only ever written and read inside the
-// rectangles.
+// The pieces drawn where they are: four half-float layers of the output size that blending
+// accumulates as the pieces are drawn in piece order. Half floats keep the layers within a
+// small fraction of a byte of an exact sum, and hold glows brighter than 1.
 #pragma once
 
 #include "framework/gpu/render_target.h"
@@ -22,18 +20,16 @@ public:
 
     const MultiOutputFramebuffer& outputs() const { return framebuffer; }
     const RenderTarget& layer(Layer which) const { return targets[which]; }
-    // One texel per rectangle: its corners (lo, hi) in uv of the output.
-    const RenderTarget& rectangles() const { return corners; }
 
-    // With a program whose vertex stage makes each texel of rectangles() a four-corner strip
-    // bound: draws them in order.
-    void draw() const;
-    // The same into outputs(), blending as the layers need; the blending is put back afterwards.
-    void drawBlended() const;
+    // Empties every layer; the framebuffer binding and the clear colour are put back afterwards.
+    void clear() const;
+    // With outputs() bound and a program whose vertex stage makes `rectangles` instances of a
+    // four-corner strip from their index: draws them in order, blending as the layers need;
+    // the blending is put back afterwards.
+    void draw(int rectangles) const;
 
 private:
     RenderTarget targets[kLayerCount];
-    RenderTarget corners;
     MultiOutputFramebuffer framebuffer;
     GLuint emptyVertexArray = 0;  // the rectangles make their corners from their index
 };
