@@ -332,8 +332,8 @@ check_perf_log_under_wine() {
 # many times slower, so it runs what would show one, two tests at a time (it draws on one
 # thread): the context, every pass against its model, the round trips, the padded, float and
 # Mix 0 inputs, the twin instances whose states must settle alike; then every feature end to end
-# through ffgl-render on a small picture. Tests that
-# compare two paths on one renderer (program variants, the binned debris drawing) and the object
+# through ffgl-render on a small picture. Tests that compare two paths on one renderer (program
+# variants, the debris drawing against its loop) and the object
 # lifecycles stay on llvmpipe.
 RENDERER_TESTS='^GLContext\.|^(MaskField|BlurStorage|MotionField|MotionHistory|FieldPass|BodyPhysics|InertiaTiles)Test\.'
 RENDERER_TESTS+='|^(Field|Library|BrandLogo)Test\.|^DebrisSimulation\.|^DebrisDrawing\.(DigitalBlocks|OnAnOpaque|Sparks)'

@@ -3,6 +3,7 @@
 uniform sampler2D fxTex;
 uniform sampler2D prevAtlas;
 uniform float aspect;
+in vec2 uv;
 out vec4 fragColor;
 
 void main()

@@ -3,7 +3,6 @@ uniform sampler2D s0Tex;  // pos.xy, vel.xy in uv
 uniform sampler2D s1Tex;  // life, grav, ang, spin
 uniform sampler2D s2Tex;  // size, seed, spawned, lifeS
 uniform sampler2D s3Tex;  // z, vz, tilt, tspd
-in vec2 uv;
 
 // The pieces' own hash, not the library's.
 float h21( vec2 p )

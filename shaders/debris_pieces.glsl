@@ -1,7 +1,6 @@
-// What one piece adds to one output pixel, and the final composition; a main() that visits
-// the pieces follows this text.
+// What one piece adds to one output pixel; a main() that visits the pieces follows this text.
 uniform sampler2D fxTex;  // the effect's picture at the working size
-out vec4 fragColor;
+in vec2 uv;
 
 // Per pixel.
 vec2 P;
@@ -11,12 +10,16 @@ vec3 glowF = vec3( 0.0 );
 vec3 glowB = vec3( 0.0 );
 float floorShadow = 0.0;
 
-// The light around the pixel, read once before its pieces.
+// The light around the pixel, read once, when a piece first shows in it.
+bool roomRead = false;
 vec3 env;
 vec4 floorTexel;
 
 void readRoom()
 {
+	if( roomRead )
+		return;
+	roomRead = true;
 	vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) ) +
 	            texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
 	env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
@@ -38,6 +41,7 @@ PieceView viewOf( int i, Placement pl, Extent ex, vec4 S0, vec4 S1, vec4 S2, vec
 	v.vP = pl.vP;
 	v.dz = S3.x;
 	v.height = S0.y;
+	readRoom();
 	v.env = env;
 
 	vec2 dp = P - pl.cp - ex.fl;
@@ -151,7 +155,7 @@ void addPiece( int i, bool cullByExtent )
 		block( v, ink );
 }
 
-// The floor shadow alone, for a piece that only shadows this pixel's tile.
+// The floor shadow alone, where the piece casts it beyond its reach.
 void addFloorShadow( int i )
 {
 	vec4 S0 = texelFetch( s0Tex, ivec2( i, 0 ), 0 );
@@ -164,20 +168,4 @@ void addFloorShadow( int i )
 void beginPixel()
 {
 	P = vec2( uv.x * aspect, uv.y );
-	readRoom();
-}
-
-// The effect's picture covers what is behind it; the result is always a valid premultiplied colour.
-vec4 composeOutput()
-{
-	vec4 f = texture( fxTex, uv );
-	vec4 gB = vec4( glowB, clamp( max( glowB.r, max( glowB.g, glowB.b ) ), 0.0, 1.0 ) );
-	vec4 gF = vec4( glowF, clamp( max( glowF.r, max( glowF.g, glowF.b ) ), 0.0, 1.0 ) );
-	vec4 behind = backAcc + gB * ( 1.0 - backAcc.a );
-	behind += vec4( 0.0, 0.0, 0.0, floorShadow ) * ( 1.0 - behind.a );
-	vec4 res = f + behind * ( 1.0 - f.a );
-	vec4 infront = frontAcc + gF * ( 1.0 - frontAcc.a );
-	vec4 o = infront + res * ( 1.0 - infront.a );
-	o.a = clamp( o.a, 0.0, 1.0 );
-	return vec4( min( max( o.rgb, vec3( 0.0 ) ), vec3( o.a ) ), o.a );
 }

@@ -1,5 +1,5 @@
 // Where a piece lands on the screen and how far from its centre it can reach, shared by the
-// drawing and the tile binning.
+// drawing of each piece and the rectangle it is drawn in.
 uniform float lastDt;
 uniform float aspect;
 uniform float mStretch;

@@ -1,4 +1,4 @@
-// One step of every debris piece; each of the four passes writes one of the state vectors.
+// One step of every debris piece, writing its four state vectors at once.
 uniform sampler2D fxTex;      // this frame's effect picture
 uniform sampler2D physTex;    // rg body velocity
 uniform sampler2D fieldTex;   // r coverage, g small blur, b wide blur
@@ -8,7 +8,6 @@ uniform float dt;
 uniform float amount;
 uniform float inertia;
 uniform float seed;
-uniform float stage;
 uniform float aspect;
 uniform float mG;
 uniform float mTau;
@@ -26,7 +25,10 @@ uniform float mRest;
 uniform float mFric;
 uniform float mCollide;
 uniform float mFloor;
-out vec4 fragColor;
+layout( location = 0 ) out vec4 s0Out;  // the four state vectors of the piece
+layout( location = 1 ) out vec4 s1Out;
+layout( location = 2 ) out vec4 s2Out;
+layout( location = 3 ) out vec4 s3Out;
 
 // Gradient of the wide blur by central differences, in uv.
 vec2 wideGradient( vec2 p )
@@ -261,18 +263,6 @@ void breakOff( inout Piece p, float i )
 	}
 }
 
-// The state vector of this pass.
-vec4 stateVector( Piece p )
-{
-	if( stage < 0.5 )
-		return vec4( p.pos, p.vel );
-	if( stage < 1.5 )
-		return vec4( max( p.life, 0.0 ), p.grav, p.ang, p.spin );
-	if( stage < 2.5 )
-		return vec4( p.size, p.sd, p.spawned, p.lifeS );
-	return vec4( p.z, p.vz, p.tilt, p.tspd );
-}
-
 void main()
 {
 	int id = int( gl_FragCoord.x );
@@ -293,5 +283,8 @@ void main()
 	}
 	else if( h21( vec2( i, seed ) ) < min( amount * 0.6 * mSpawn, 0.95 ) )
 		breakOff( p, i );
-	fragColor = stateVector( p );
+	s0Out = vec4( p.pos, p.vel );
+	s1Out = vec4( max( p.life, 0.0 ), p.grav, p.ang, p.spin );
+	s2Out = vec4( p.size, p.sd, p.spawned, p.lifeS );
+	s3Out = vec4( p.z, p.vz, p.tilt, p.tspd );
 }

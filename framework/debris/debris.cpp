@@ -9,15 +9,15 @@ namespace fx {
 
 namespace {
 
-int tilesFor(int pixels) { return (pixels + kBinTile - 1) / kBinTile; }
+// One stage's text: the version line, the shape prologue for `shape` (or every shape), the pieces.
+std::string stageText(std::optional<PieceShape> shape, const DebrisPrograms::Pieces& pieces) {
+    return std::string(kGlslVersionLine) + pieceShapePrologue(shape) + joined(pieces);
+}
 
-// Starts the build of a program that draws `shape`, or every shape.
+// Starts the build of a full-screen program that draws `shape`, or every shape.
 bool startWithShape(ffglex::FFGLShader& program, std::optional<PieceShape> shape,
                     const DebrisPrograms::Pieces& pieces) {
-    const std::string header = std::string(kGlslVersionLine) + pieceShapePrologue(shape);
-    DebrisPrograms::Pieces parts{header};
-    parts.insert(parts.end(), pieces.begin(), pieces.end());
-    return startFrameworkProgram(program, parts);
+    return program.StartCompile(std::string(shaders::framework_vertex), stageText(shape, pieces));
 }
 
 }  // namespace
@@ -25,9 +25,9 @@ bool startWithShape(ffglex::FFGLShader& program, std::optional<PieceShape> shape
 DebrisPrograms DebrisPrograms::standard() {
     using namespace shaders;
     return {{debris_common, debris_simulation_fragment},
-            {debris_common, debris_placement, debris_shapes, debris_pieces, debris_draw_fragment},
-            {debris_common, debris_placement, debris_shapes, debris_pieces, debris_compose_fragment},
-            {debris_common, debris_placement, debris_bin_fragment},
+            {debris_common, debris_placement, debris_piece_vertex},
+            {debris_common, debris_placement, debris_shapes, debris_pieces, debris_piece_fragment},
+            {debris_composition, debris_compose_fragment},
             {debris_common, debris_capture_fragment}};
 }
 
@@ -49,45 +49,31 @@ bool Debris::buildPrograms() {
     const std::optional<PieceShape> everyShape;
     bool started = startWithShape(simulation, everyShape, texts.simulation) &&
                    startWithShape(composing, everyShape, texts.composing) &&
-                   startWithShape(binning, everyShape, texts.binning) &&
                    startWithShape(capturing, everyShape, texts.capture);
-    for (int shape = 0; started && shape < drawings(); ++shape) {
-        const std::optional<PieceShape> drawn = texts.genericDrawing ? everyShape : static_cast<PieceShape>(shape);
-        started = startWithShape(drawing[shape], drawn, texts.drawing);
+    for (int shape = 0; started && shape < kPieceShapeCount; ++shape) {
+        const PieceShape drawn = static_cast<PieceShape>(shape);
+        started = drawing[shape].StartCompile(stageText(drawn, texts.pieceVertex), stageText(drawn, texts.pieceFragment));
     }
     bool ready = started;
-    for (ffglex::FFGLShader* program : {&simulation, &composing, &binning, &capturing}) ready = program->Finish() && ready;
-    for (int shape = 0; shape < drawings(); ++shape) ready = drawing[shape].Finish() && ready;
+    for (ffglex::FFGLShader* program : {&simulation, &composing, &capturing}) ready = program->Finish() && ready;
+    for (ffglex::FFGLShader& program : drawing) ready = program.Finish() && ready;
     return ready;
-}
-
-int Debris::drawings() const { return texts.genericDrawing ? 1 : kPieceShapeCount; }
-
-ffglex::FFGLShader& Debris::drawingOf(PieceShape shape) {
-    return drawing[texts.genericDrawing ? 0 : static_cast<int>(shape)];
 }
 
 void Debris::releasePrograms() {
     simulation.FreeGLResources();
     for (ffglex::FFGLShader& program : drawing) program.FreeGLResources();
     composing.FreeGLResources();
-    binning.FreeGLResources();
     capturing.FreeGLResources();
 }
 
 RenderTarget* Debris::prepare(int workingWidth, int workingHeight, const DebrisFrame& frame, int materialRow) {
-    const int outputWidth = frame.host.width;
-    const int outputHeight = frame.host.height;
-    if (workingWidth <= 0 || workingHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
+    if (workingWidth <= 0 || workingHeight <= 0 || frame.host.width <= 0 || frame.host.height <= 0)
         return nullptr;
     row = materialRow;
     this->frame = frame;
-    if (!ensurePrograms() || !TargetPool::shared().acquire(scene, workingWidth, workingHeight))
-        return nullptr;
-    // Reach bits below, shadow bits above.
-    const int tilesX = tilesFor(outputWidth);
-    const int tilesY = tilesFor(outputHeight);
-    if (!bins.ensure(tilesX, 2 * tilesY, TargetFormat::RGBA32UI))
+    if (!ensurePrograms() || !TargetPool::shared().acquire(scene, workingWidth, workingHeight) ||
+        !layers.ensure(frame.host.width, frame.host.height))
         return nullptr;
     // The state and atlas never change size: a new working size keeps every piece.
     if (!state.exists() && !state.create())
@@ -106,15 +92,15 @@ void Debris::present(ffglex::FFGLScreenQuad& quad) {
     simulate(seed, quad);
     capture(quad);
     state.flip();
-    bin(quad);
-    draw(quad);
+    drawPieces();
+    compose(quad);
 }
 
 void Debris::simulate(float seed, ffglex::FFGLScreenQuad& quad) {
     const Material& material = materialAt(row);
     const bool useMotion = frame.motionField != 0;
-    // One draw per state texture, each of the pieces' size.
-    PassScope pass(simulation, state.next(0));
+    // One draw of the pieces' size writes all four state textures.
+    PassScope pass(simulation, state.nextStates());
     pass.texture(0, "fxTex", scene.target()->texture())
         .texture(1, "s0Tex", state.current(0).texture())
         .texture(2, "s1Tex", state.current(1).texture())
@@ -131,10 +117,7 @@ void Debris::simulate(float seed, ffglex::FFGLScreenQuad& quad) {
         .set("aspect", aspect())
         .set("mFloor", frame.ground);
     setMaterialUniforms(simulation, material, frame.collide);
-    for (int stage = 0; stage < kStateTextures; ++stage) {
-        pass.set("stage", static_cast<float>(stage));
-        pass.drawInto(state.next(stage), quad);
-    }
+    pass.draw(quad);
 }
 
 void Debris::capture(ffglex::FFGLScreenQuad& quad) {
@@ -147,58 +130,50 @@ void Debris::capture(ffglex::FFGLScreenQuad& quad) {
         .draw(quad);
 }
 
-void Debris::bin(ffglex::FFGLScreenQuad& quad) {
-    const Material& material = materialAt(row);
-    PassScope pass(binning, bins);
-    pass.texture(0, "s0Tex", state.current(0).texture())
-        .texture(1, "s1Tex", state.current(1).texture())
-        .texture(2, "s2Tex", state.current(2).texture())
-        .texture(3, "s3Tex", state.current(3).texture())
-        .set("outputSize", static_cast<float>(frame.host.width), static_cast<float>(frame.host.height))
-        .set("tileSize", static_cast<float>(kBinTile))
-        .set("tileRows", static_cast<float>(bins.height() / 2))
-        .set("aspect", aspect())
-        .set("lastDt", frame.frameInterval);
-    setMaterialUniforms(binning, material, frame.collide);
-    pass.draw(quad);
-}
-
-void Debris::draw(ffglex::FFGLScreenQuad& quad) {
+void Debris::drawPieces() {
     const Material& material = materialAt(row);
     if (!drawingsWarm)
-        warmDrawings(material, quad);
-    // Every pixel without its pieces first, then the tiles that have pieces over it.
-    for (ffglex::FFGLShader* program : {&composing, &drawingOf(material.shape)})
-        drawOver(*program, frame.host, material, quad);
+        warmDrawings(material);
+    layers.clear();
+    drawPiecesWith(drawing[static_cast<int>(material.shape)], material, false);
 }
 
-void Debris::drawOver(ffglex::FFGLShader& program, const Viewport& area, const Material& material,
-                      ffglex::FFGLScreenQuad& quad) {
-    PassScope pass(program, area);
+void Debris::drawPiecesWith(ffglex::FFGLShader& program, const Material& material, bool onePixel) {
+    PassScope pass(program, layers.outputs());
     pass.texture(0, "fxTex", scene.target()->texture())
         .texture(1, "atlasTex", state.currentAtlas().texture())
         .texture(2, "s0Tex", state.current(0).texture())
         .texture(3, "s1Tex", state.current(1).texture())
         .texture(4, "s2Tex", state.current(2).texture())
         .texture(5, "s3Tex", state.current(3).texture())
-        .texture(6, "binTex", bins.texture())
-        .set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y))
-        .set("tileSize", static_cast<float>(kBinTile))
-        .set("tileRows", static_cast<float>(bins.height() / 2))
         .set("lastDt", frame.frameInterval)
         .set("aspect", aspect())
         .set("ptime", clock.seconds());
     setMaterialUniforms(program, material, frame.collide);
-    pass.draw(quad);
+    if (onePixel)
+        glViewport(0, 0, 1, 1);
+    // Each piece's reach, then each piece's floor shadow.
+    layers.draw(2 * kPieceCount);
 }
 
 // A driver may finish a program's code on its first draw (the software renderer does): every
-// shape's drawing draws one pixel with this frame's targets and textures now, where debris first
-// starts, so that no later change of material pays for it. The composing pass covers the pixel.
-void Debris::warmDrawings(const Material& material, ffglex::FFGLScreenQuad& quad) {
-    const Viewport pixel{frame.host.x, frame.host.y, 1, 1};
-    for (int shape = 0; shape < drawings(); ++shape) drawOver(drawing[shape], pixel, material, quad);
+// shape's drawing draws into one pixel of the layers with this frame's state now, where debris
+// first starts and before the layers are cleared, so that no later change of material pays for it.
+void Debris::warmDrawings(const Material& material) {
+    for (ffglex::FFGLShader& program : drawing) drawPiecesWith(program, material, true);
     drawingsWarm = true;
+}
+
+// The effect's picture scaled to the output, with the layers over and under it.
+void Debris::compose(ffglex::FFGLScreenQuad& quad) {
+    PassScope(composing, frame.host)
+        .texture(0, "fxTex", scene.target()->texture())
+        .texture(1, "frontTex", layers.layer(DebrisLayers::kFront).texture())
+        .texture(2, "backTex", layers.layer(DebrisLayers::kBack).texture())
+        .texture(3, "glowFrontTex", layers.layer(DebrisLayers::kGlowFrontAndShadow).texture())
+        .texture(4, "glowBackTex", layers.layer(DebrisLayers::kGlowBack).texture())
+        .set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y))
+        .draw(quad);
 }
 
 void Debris::release() {
@@ -206,7 +181,7 @@ void Debris::release() {
     buildFailed = false;
     drawingsWarm = false;
     state.release();
-    bins.release();
+    layers.release();
     TargetPool::shared().release(scene);
     savedWidth = 0;
     savedHeight = 0;

@@ -10,6 +10,7 @@
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
 #include "framework/debris/debris_clock.h"
+#include "framework/debris/debris_layers.h"
 #include "framework/debris/debris_state.h"
 #include "framework/debris/material_table.h"
 #include "framework/gpu/final_stage.h"
@@ -20,18 +21,17 @@ namespace fx {
 
 struct Material;
 
-// The fragment texts of the debris programs as GLSL pieces in order, each program without its
-// "#version" line and the shape prologue (pieceShapePrologue) in front of it. The pieces are
-// not copied: they must outlive the programs' builds.
+// The texts of the debris programs as GLSL pieces in order, each stage without its "#version"
+// line and the shape prologue (pieceShapePrologue) in front of it; all but the pieces' drawing
+// use the framework's full-screen vertex stage. The pieces are not copied: they must outlive
+// the programs' builds.
 struct DebrisPrograms {
     using Pieces = std::vector<std::string_view>;
     Pieces simulation;
-    Pieces drawing;
-    Pieces composing;  // the drawing of tiles without pieces
-    Pieces binning;
+    Pieces pieceVertex;  // the pieces' drawing into the layers, built for each shape
+    Pieces pieceFragment;
+    Pieces composing;
     Pieces capture;
-    // The drawing is built for each shape, with the shape a constant, unless it is generic.
-    bool genericDrawing = false;
 
     static DebrisPrograms standard();
 };
@@ -49,9 +49,6 @@ struct DebrisFrame {
     Viewport host;  // where the pieces are drawn
 };
 
-// Output pixels per side of a binning tile.
-inline constexpr int kBinTile = 16;
-
 class Debris : public FinalStage {
 public:
     Debris() : Debris(DebrisPrograms::standard()) {}
@@ -62,40 +59,39 @@ public:
     RenderTarget* prepare(int workingWidth, int workingHeight, const DebrisFrame& frame, int materialRow);
     RenderTarget* target() override { return scene.target(); }
 
-    // After the main pass has drawn into the scene target: simulation, capture, binning and
-    // the drawing into the host's framebuffer, over the frame's host viewport.
+    // After the main pass has drawn into the scene target: simulation, capture, the pieces
+    // into their layers and the composition into the host's framebuffer, over the frame's host
+    // viewport.
     void present(ffglex::FFGLScreenQuad& quad) override;
 
     void release();
 
     bool unavailable() const { return buildFailed; }
-    bool hasResources() const { return simulation.IsReady() || state.exists() || !scene.empty(); }
+    bool hasResources() const {
+        return simulation.IsReady() || state.exists() || layers.exists() || !scene.empty();
+    }
 
-    // The states and atlas, for tests that read the pieces.
+    // The states, the atlas and the clock, for tests that read the pieces or draw them again.
     const DebrisState& pieces() const { return state; }
+    const DebrisClock& debrisClock() const { return clock; }
 
 private:
     bool ensurePrograms();
     bool buildPrograms();
-    // The drawing programs: one per shape, or one for all when the drawing is generic.
-    int drawings() const;
-    ffglex::FFGLShader& drawingOf(PieceShape shape);
     void releasePrograms();
     void simulate(float seed, ffglex::FFGLScreenQuad& quad);
     void capture(ffglex::FFGLScreenQuad& quad);
-    void bin(ffglex::FFGLScreenQuad& quad);
-    void draw(ffglex::FFGLScreenQuad& quad);
-    // One drawing pass into the host's framebuffer over `area`.
-    void drawOver(ffglex::FFGLShader& program, const Viewport& area, const Material& material,
-                  ffglex::FFGLScreenQuad& quad);
-    void warmDrawings(const Material& material, ffglex::FFGLScreenQuad& quad);
+    void drawPieces();
+    // Every piece with `program` into the layers, or into their first pixel only.
+    void drawPiecesWith(ffglex::FFGLShader& program, const Material& material, bool onePixel);
+    void warmDrawings(const Material& material);
+    void compose(ffglex::FFGLScreenQuad& quad);
     float aspect() const;
 
     DebrisPrograms texts;
     ffglex::FFGLShader simulation;
-    ffglex::FFGLShader drawing[kPieceShapeCount];
+    ffglex::FFGLShader drawing[kPieceShapeCount];  // the pieces of each shape into the layers
     ffglex::FFGLShader composing;
-    ffglex::FFGLShader binning;
     ffglex::FFGLShader capturing;
     int row = 0;  // the material row prepared for
     DebrisFrame frame;  // the frame prepared for
@@ -104,7 +100,7 @@ private:
 
     DebrisState state;
     PooledTarget scene;
-    RenderTarget bins;  // one texel of 96 bits per output tile
+    DebrisLayers layers;  // of the output size
     int savedWidth = 0;
     int savedHeight = 0;
     DebrisClock clock;

@@ -8,7 +8,9 @@ bool DebrisState::create() {
     for (int member = 0; member < 2; ++member) {
         for (RenderTarget& state : members[member])
             made = made && state.create(kPieceCount, 1, TargetFormat::RGBA32F);
-        made = made && atlas[member].create(kAtlasWidth, kAtlasHeight, TargetFormat::RGBA8);
+        made = made && atlas[member].create(kAtlasWidth, kAtlasHeight, TargetFormat::RGBA8) &&
+               outputs[member].create() &&
+               outputs[member].attach({members[member][0], members[member][1], members[member][2], members[member][3]});
     }
     if (!made) {
         release();
@@ -27,7 +29,7 @@ bool DebrisState::exists() const {
         for (const RenderTarget& state : members[member])
             if (!state.exists())
                 return false;
-        if (!atlas[member].exists())
+        if (!atlas[member].exists() || !outputs[member].exists())
             return false;
     }
     return true;
@@ -38,6 +40,7 @@ void DebrisState::release() {
         for (RenderTarget& state : members[member])
             state.release();
         atlas[member].release();
+        outputs[member].release();
     }
 }
 

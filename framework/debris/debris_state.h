@@ -1,5 +1,6 @@
-// The pieces' state on the GPU (four 96 x 1 RGBA32F pairs) and their picture atlas (one
-// 384 x 256 RGBA8 pair), with one index naming the current member of all five pairs.
+// The pieces' state on the GPU (four 96 x 1 RGBA32F pairs, each member's four drawn at once)
+// and their picture atlas (one 384 x 256 RGBA8 pair), with one index naming the current member
+// of all five pairs.
 #pragma once
 
 #include "framework/gpu/render_target.h"
@@ -20,6 +21,8 @@ public:
 
     const RenderTarget& current(int state) const { return members[index][state]; }
     const RenderTarget& next(int state) const { return members[1 - index][state]; }
+    // The four next states as fragment outputs 0 to 3.
+    const MultiOutputFramebuffer& nextStates() const { return outputs[1 - index]; }
     const RenderTarget& currentAtlas() const { return atlas[index]; }
     const RenderTarget& nextAtlas() const { return atlas[1 - index]; }
     // Once per active frame, after the capture: the new states become current.
@@ -27,6 +30,7 @@ public:
 
 private:
     RenderTarget members[2][kStateTextures];
+    MultiOutputFramebuffer outputs[2];
     RenderTarget atlas[2];
     int index = 0;
 };

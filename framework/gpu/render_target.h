@@ -52,7 +52,7 @@ private:
 // whenever they change.
 class MultiOutputFramebuffer {
 public:
-    static constexpr int kMaxOutputs = 3;
+    static constexpr int kMaxOutputs = 4;  // OpenGL 4.1 guarantees 8 draw buffers
 
     MultiOutputFramebuffer() = default;
     MultiOutputFramebuffer(const MultiOutputFramebuffer&) = delete;

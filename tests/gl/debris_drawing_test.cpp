@@ -1,5 +1,5 @@
-// The debris drawing: the binned pass against the per-pixel loop over all 96 pieces (kept here
-// as the reference program), and what any drawing must hold.
+// The debris drawing: the pieces drawn where they are against the per-pixel loop over all 96
+// pieces (the rig's reference), and what any drawing must hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,23 +13,6 @@ namespace {
 
 using gputest::GpuTest;
 using reference::debris::Field;
-
-// Every piece for every pixel, in piece order, each skipped only where the reach test says.
-const char kReferenceMain[] =
-    "void main()\n"
-    "{\n"
-    "\tbeginPixel();\n"
-    "\tfor( int i = 0; i < 96; ++i )\n"
-    "\t\taddPiece( i, false );\n"
-    "\tfragColor = composeOutput();\n"
-    "}\n";
-
-DebrisPrograms referencePrograms() {
-    DebrisPrograms programs = DebrisPrograms::standard();
-    programs.drawing.back() = kReferenceMain;
-    programs.genericDrawing = true;  // one program for every shape: the specialised ones are compared with it
-    return programs;
-}
 
 // A figure: an opaque disc of changing colour on a transparent ground, premultiplied.
 std::vector<uint8_t> figure(int width, int height) {
@@ -58,9 +41,9 @@ Field movingOutline() {
     return field;
 }
 
-// A few pieces placed where the binning has to be careful: large ones in every phase of their
-// life, fast ones stretched by their speed, on the floor and just above it, in front of the
-// picture, and one that is dead but sits where it would show.
+// A few pieces placed where the rectangles they are drawn in have to be careful: large ones in
+// every phase of their life, fast ones stretched by their speed, on the floor and just above
+// it, in front of the picture, and one that is dead but sits where it would show.
 void placeCarefulPieces(DebrisRig& rig) {
     const float lives[] = {0.95f, 0.45f, 0.2f, 0.06f};
     for (int k = 0; k < 10; ++k) {
@@ -87,15 +70,15 @@ void placeCarefulPieces(DebrisRig& rig) {
     rig.setPiece(95, dead);
 }
 
-void expectNear(const player::Image& binned, const player::Image& reference, const std::string& what) {
-    ASSERT_EQ(binned.rgba.size(), reference.rgba.size());
+void expectNear(const player::Image& drawn, const player::Image& reference, const std::string& what) {
+    ASSERT_EQ(drawn.rgba.size(), reference.rgba.size());
     int worst = 0;
     size_t at = 0;
-    for (size_t k = 0; k < binned.rgba.size(); ++k) {
-        const int d = std::abs(int(binned.rgba[k]) - int(reference.rgba[k]));
+    for (size_t k = 0; k < drawn.rgba.size(); ++k) {
+        const int d = std::abs(int(drawn.rgba[k]) - int(reference.rgba[k]));
         if (d > worst) worst = d, at = k;
     }
-    EXPECT_LE(worst, 1) << what << ": pixel " << at / 4 % binned.width << ", " << at / 4 / binned.width;
+    EXPECT_LE(worst, 1) << what << ": pixel " << at / 4 % drawn.width << ", " << at / 4 / drawn.width;
 }
 
 void expectValidPremultiplied(const player::Image& image, const std::string& what) {
@@ -104,9 +87,10 @@ void expectValidPremultiplied(const player::Image& image, const std::string& wha
             ASSERT_LE(image.rgba[k + c], image.rgba[k + 3]) << what << ": a colour channel above alpha";
 }
 
-int livingPieces(const DebrisRig& rig) {
-    const std::vector<Piece> pieces = rig.allPieces();
-    return static_cast<int>(std::count_if(pieces.begin(), pieces.end(), [](const Piece& p) { return p.life > 0; }));
+std::vector<bool> living(const DebrisRig& rig) {
+    std::vector<bool> alive;
+    for (const Piece& p : rig.allPieces()) alive.push_back(p.life > 0);
+    return alive;
 }
 
 struct Sizes {
@@ -116,31 +100,35 @@ struct Sizes {
 
 class DebrisDrawing : public GpuTest {};
 
-TEST_F(DebrisDrawing, BinnedEqualsTheReferenceLoop) {
+// Frame by frame over a moving run in which pieces are born and die, every material in front
+// of the picture and behind it, with their glows and floor shadows.
+TEST_F(DebrisDrawing, PiecesDrawnWhereTheyAreEqualTheReferenceLoop) {
     const Sizes sizes[] = {{"full", 120, 72, 120, 72}, {"render scale 50%", 60, 36, 120, 72}};
     for (const Sizes& size : sizes) {
         for (int row = 0; row < kMaterialCount; ++row) {
             const std::string what = std::string(size.what) + ", material row " + std::to_string(row);
             SCOPED_TRACE(what);
-            DebrisRig binned(size.workingWidth, size.workingHeight, size.outputWidth, size.outputHeight);
-            DebrisRig reference(size.workingWidth, size.workingHeight, size.outputWidth, size.outputHeight,
-                                referencePrograms());
-            for (DebrisRig* rig : {&binned, &reference}) {
-                ASSERT_TRUE(rig->prepare({0, 0, 0, 0}));
-                rig->setScene(figure(size.workingWidth, size.workingHeight));
-                rig->setField(movingOutline());
-                placeCarefulPieces(*rig);
-            }
+            DebrisRig rig(size.workingWidth, size.workingHeight, size.outputWidth, size.outputHeight);
+            ASSERT_TRUE(rig.prepare({0, 0, 0, 0}));
+            rig.setScene(figure(size.workingWidth, size.workingHeight));
+            rig.setField(movingOutline());
+            placeCarefulPieces(rig);
             DebrisFrame frame;
             frame.amount = 1.0f;
-            for (int f = 0; f < 3; ++f) {
-                binned.run(frame, row);
-                reference.run(frame, row);
-                const player::Image out = binned.output();
-                expectNear(out, reference.output(), what + ", frame " + std::to_string(f));
+            frame.frameInterval = 1.0f / 15.0f;  // pieces age fast
+            int born = 0, died = 0;
+            std::vector<bool> before = living(rig);
+            for (int f = 0; f < 12; ++f) {
+                rig.run(frame, row);
+                const player::Image out = rig.output();
+                expectNear(out, rig.referenceOutput(frame, row), what + ", frame " + std::to_string(f));
                 expectValidPremultiplied(out, what);
+                const std::vector<bool> after = living(rig);
+                for (int i = 0; i < kPieceCount; ++i) born += !before[i] && after[i], died += before[i] && !after[i];
+                before = after;
             }
-            EXPECT_GT(livingPieces(binned), 30);
+            EXPECT_GT(born, 30);
+            EXPECT_GT(died, 0);
         }
     }
 }

@@ -55,12 +55,12 @@ TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) 
     setParam(effect, "Debris", 0.5f);
     setParam(effect, "Material", 11.7f);  // past the last label: the last row
     host.render(effect);
-    EXPECT_EQ(programsOnThisContext(), programs + 13)
-        << "simulation, composing, binning, capture and the drawing of each of the nine shapes";
+    EXPECT_EQ(programsOnThisContext(), programs + 12)
+        << "simulation, capture, composition and the drawing of each of the nine shapes";
     for (const float material : {4.0f, 9.0f, 2.0f}) {
         setParam(effect, "Material", material);
         host.render(effect);
-        EXPECT_EQ(programsOnThisContext(), programs + 13) << "material " << material << " built a program";
+        EXPECT_EQ(programsOnThisContext(), programs + 12) << "material " << material << " built a program";
     }
     EXPECT_EQ(TargetPool::shared().size(), pooled + 1) << "the scene target";
 
@@ -69,8 +69,8 @@ TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) 
     ASSERT_EQ(effect.StartGL(kViewport), FF_SUCCESS);
     // At most: the main program's variant may still be building.
     EXPECT_LE(programsOnThisContext(), programs) << "the clean-up left debris programs behind";
-    EXPECT_TRUE(gputest::drawUntil([&] { return programsOnThisContext() >= programs + 13; }, host, effect));
-    EXPECT_EQ(programsOnThisContext(), programs + 13) << "debris did not come back after a new GL initialisation";
+    EXPECT_TRUE(gputest::drawUntil([&] { return programsOnThisContext() >= programs + 12; }, host, effect));
+    EXPECT_EQ(programsOnThisContext(), programs + 12) << "debris did not come back after a new GL initialisation";
     effect.StopGL();
 }
 

@@ -2,9 +2,27 @@
 
 #include <string>
 
+#include "framework/gpu/framework_program.h"
+#include "framework/gpu/pass_scope.h"
+
 namespace fx::debristest {
 
 using reference::library::Vec4;
+
+namespace {
+
+// Every piece for every pixel, in piece order, each skipped only where the reach test says.
+const char kReferenceMain[] =
+    "out vec4 fragColor;\n"
+    "void main()\n"
+    "{\n"
+    "\tbeginPixel();\n"
+    "\tfor( int i = 0; i < 96; ++i )\n"
+    "\t\taddPiece( i, false );\n"
+    "\tfragColor = composeLayers( texture( fxTex, uv ), frontAcc, backAcc, glowF, glowB, floorShadow );\n"
+    "}\n";
+
+}  // namespace
 
 void makeField(gltest::DataTexture& texture, const std::function<Vec4(float, float)>& f) {
     constexpr int kSide = 64;
@@ -33,6 +51,7 @@ DebrisRig::DebrisRig(int workingWidth, int workingHeight, int outputWidth, int o
 DebrisRig::~DebrisRig() {
     debris.release();
     quad.Release();
+    reference.FreeGLResources();
     mask.release();
     phys.release();
 }
@@ -103,6 +122,40 @@ void DebrisRig::run(DebrisFrame frame, int materialRow) {
     host->bind();
     ASSERT_EQ(debris.prepare(width, height, frame, materialRow), scene);
     debris.present(quad);
+}
+
+}  // namespace fx::debristest
+
+namespace fx::debristest {
+
+player::Image DebrisRig::referenceOutput(const DebrisFrame& frame, int materialRow) {
+    using namespace shaders;
+    if (!reference.IsReady()) {
+        // Built for every shape, with the shape a uniform: the drawing compared is built for one.
+        const std::string fragment = std::string(kGlslVersionLine) + pieceShapePrologue(std::nullopt) +
+                                     joined({debris_common, debris_placement, debris_shapes, debris_pieces,
+                                             debris_composition, kReferenceMain});
+        EXPECT_TRUE(reference.Compile(std::string(framework_vertex), fragment));
+        std::string error;
+        referenceHost = player::HostFramebuffer::create(outputWidth, outputHeight, error);
+        EXPECT_NE(referenceHost, nullptr) << error;
+    }
+    referenceHost->bind();
+    {
+        PassScope pass(reference, Viewport{0, 0, outputWidth, outputHeight});
+        pass.texture(0, "fxTex", debris.target()->texture())
+            .texture(1, "atlasTex", debris.pieces().currentAtlas().texture())
+            .texture(2, "s0Tex", debris.pieces().current(0).texture())
+            .texture(3, "s1Tex", debris.pieces().current(1).texture())
+            .texture(4, "s2Tex", debris.pieces().current(2).texture())
+            .texture(5, "s3Tex", debris.pieces().current(3).texture())
+            .set("lastDt", frame.frameInterval)
+            .set("aspect", static_cast<float>(width) / static_cast<float>(height))
+            .set("ptime", debris.debrisClock().seconds());
+        setMaterialUniforms(reference, materialAt(materialRow), frame.collide);
+        pass.draw(quad);
+    }
+    return referenceHost->read();
 }
 
 }  // namespace fx::debristest

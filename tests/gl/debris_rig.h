@@ -44,6 +44,9 @@ public:
     // the frame pipeline prepares it: the passes, the drawing into the host framebuffer.
     void run(DebrisFrame frame, int materialRow);
     player::Image output() const { return host->read(); }
+    // The last frame drawn again as one full-screen pass that visits every piece at every
+    // pixel in piece order: the drawing as defined, for the pieces drawn where they are.
+    player::Image referenceOutput(const DebrisFrame& frame, int materialRow);
 
     Debris debris;
 
@@ -54,6 +57,8 @@ private:
     ffglex::FFGLScreenQuad quad;
     gltest::DataTexture mask, phys;
     std::unique_ptr<player::HostFramebuffer> host;
+    ffglex::FFGLShader reference;
+    std::unique_ptr<player::HostFramebuffer> referenceHost;
 };
 
 }  // namespace fx::debristest

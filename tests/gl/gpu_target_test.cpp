@@ -197,13 +197,14 @@ TEST_F(RenderTargetTest, MultiOutputFramebufferDrawsIntoTheTargetsItWasLastGiven
     // Refused: one target, too many, targets of two sizes, or one that does not exist; nothing
     // stays attached.
     EXPECT_FALSE(outputs.attach({first}));
-    EXPECT_FALSE(outputs.attach({first, second, third, first}));
+    EXPECT_FALSE(outputs.attach({first, second, third, first, second}));
     EXPECT_FALSE(outputs.attach({first, larger}));
     EXPECT_FALSE(outputs.attach({missing, second}));
     EXPECT_EQ(outputs.width(), 0);
     {
         ffglex::ScopedFBOBinding binding(outputs.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
-        for (const GLenum attachment : {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2}) {
+        for (const GLenum attachment :
+             {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3}) {
             GLint type = -1;
             glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
                                                   &type);

@@ -1,0 +1,37 @@
+// The pieces drawn where they are: four half-float layers of the output size that blending
+// accumulates as the pieces are drawn in piece order. Half floats keep the layers within a
+// small fraction of a byte of an exact sum, and hold glows brighter than 1.
+#pragma once
+
+#include "framework/gpu/render_target.h"
+
+namespace fx {
+
+class DebrisLayers {
+public:
+    // Fragment output and layer: "over" in piece order for the pieces in front of the body and
+    // behind it; added glows; the front glow's alpha holds the largest floor shadow.
+    enum Layer : int { kFront, kBack, kGlowFrontAndShadow, kGlowBack, kLayerCount };
+
+    // Kept while the size stays; false, leaving none, when they cannot be made.
+    bool ensure(int width, int height);
+    void release();
+    bool exists() const { return framebuffer.exists(); }
+
+    const MultiOutputFramebuffer& outputs() const { return framebuffer; }
+    const RenderTarget& layer(Layer which) const { return targets[which]; }
+
+    // Empties every layer; the framebuffer binding and the clear colour are put back afterwards.
+    void clear() const;
+    // With outputs() bound and a program whose vertex stage makes `rectangles` instances of a
+    // four-corner strip from their index: draws them in order, blending as the layers need;
+    // the blending is put back afterwards.
+    void draw(int rectangles) const;
+
+private:
+    RenderTarget targets[kLayerCount];
+    MultiOutputFramebuffer framebuffer;
+    GLuint emptyVertexArray = 0;  // the rectangles make their corners from their index
+};
+
+}  // namespace fx

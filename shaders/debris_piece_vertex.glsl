@@ -1,0 +1,48 @@
+// Each living piece as a rectangle over where it can show, drawn in piece order: the first 96
+// instances cover the pieces' reach, the next 96 their floor shadows. A dead piece, or a shadow
+// too faint to show, gives four equal corners: no area. No vertex buffer.
+flat out int piece;
+flat out int shadowOnly;
+out vec2 uv;
+
+// Below this a floor shadow cannot show.
+const float kFaintShadow = 0.0005;
+// Covers the rounding between the rectangle and the fragments' own tests, in picture heights.
+const float kMargin = 1e-3;
+
+void main()
+{
+	piece = gl_InstanceID % 96;
+	shadowOnly = gl_InstanceID / 96;
+	vec4 S0 = texelFetch( s0Tex, ivec2( piece, 0 ), 0 );
+	vec4 S1 = texelFetch( s1Tex, ivec2( piece, 0 ), 0 );
+	vec4 S2 = texelFetch( s2Tex, ivec2( piece, 0 ), 0 );
+	Placement pl = place( S0, S2, texelFetch( s3Tex, ivec2( piece, 0 ), 0 ) );
+	bool shows;
+	vec2 lo;
+	vec2 hi;
+	if( shadowOnly != 0 )
+	{
+		// Where the shadow's Gaussian stays above the faint limit, below the floor band's top.
+		float hgt = S0.y - 0.03;
+		float spread = max( pl.sz0 * pl.sz0 * 2.0, 1e-6 ) * ( log( 0.5 / kFaintShadow ) - 12.0 * max( hgt, 0.0 ) );
+		float r = sqrt( max( spread, 0.0 ) );
+		shows = S1.x >= 0.001 && hgt < 0.2 && spread > 0.0;
+		lo = vec2( pl.cp.x - r, 0.03 - r / 5.0 );
+		hi = vec2( pl.cp.x + r, min( 0.03 + r / 5.0, 0.08 ) );
+	}
+	else
+	{
+		Extent ex = extent( pl, S1, S2 );
+		shows = S1.x > 0.0;
+		lo = max( pl.cp - pl.ext, ex.centre - ex.radius );
+		hi = min( pl.cp + pl.ext, ex.centre + ex.radius );
+	}
+	lo -= kMargin;
+	hi += kMargin;
+	vec2 corner = vec2( float( gl_VertexID & 1 ), float( gl_VertexID >> 1 ) );  // a triangle strip
+	vec2 p = mix( lo, hi, corner );
+	uv = vec2( p.x / aspect, p.y );
+	shows = shows && all( lessThan( lo, hi ) );
+	gl_Position = shows ? vec4( uv * 2.0 - 1.0, 0.0, 1.0 ) : vec4( -2.0, -2.0, 0.0, 1.0 );
+}
