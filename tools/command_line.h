@@ -26,6 +26,7 @@ struct Options {
     bool quiet = false;
     bool overwrite = false;  // -y; -n (the default) keeps existing files
     bool noSound = false;    // -an
+    bool verbose = false;    // FFmpeg's own log lines too
     std::string module, input, output, demoDirectory, codec, streamFormat, sheetPath, presetPath, savePresetPath;
     std::optional<player::OutputFormat> outputFormat;
     std::vector<std::string> settings;
@@ -45,7 +46,8 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
 // Seconds, "MM:SS[.ms]" or "HH:MM:SS[.ms]".
 std::optional<double> parseTime(const std::string& text);
 
-// "WxH" with 1 to 16384 on each side, or -1 on one side.
+// "WxH" (or "WXH") with whole numbers from 1 on each side, or -1 on one side; whether the
+// driver can draw that large is for the driver to say.
 bool parseSize(const std::string& text, int& width, int& height);
 
 }  // namespace fx::tools

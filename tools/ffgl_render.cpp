@@ -22,10 +22,12 @@
 #include "tools/preset.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -113,7 +115,21 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void requestStop(int signalNumber) {
     stopSignal = signalNumber;
+#ifdef SIGPIPE
+    // A closed pipe stays closed: the messages of the clean-up go nowhere, without a second signal.
+    if (signalNumber == SIGPIPE) {
+        std::signal(signalNumber, SIG_IGN);
+        return;
+    }
+#endif
     std::signal(signalNumber, SIG_DFL);
+}
+
+std::string stopReason() {
+#ifdef SIGPIPE
+    if (stopSignal == SIGPIPE) return "standard error or output was closed";
+#endif
+    return "interrupted";
 }
 
 // Seconds spent in each stage of a render, for the summary line.
@@ -145,6 +161,7 @@ std::string demoPath(const std::string& directory, const char* name) {
 // What a render is asked to write, settled before the first frame.
 struct RenderPlan {
     int width = 0, height = 0;
+    bool fit = false;  // pictures of several sizes, each fitted into width x height
     std::optional<int> total;  // nullopt: a stream, until it ends
     FrameRate rate;
     std::vector<ParameterSetting> settings;
@@ -196,26 +213,34 @@ public:
         return files_.commit(error);
     }
 
-    // Writes the sheet and the preset; each failure adds a message.
-    void finishExtras(const Options& options, const RenderPlan& plan, std::vector<std::string>& failures) {
-        std::string error;
-        if (sheet_ && !writeExtra(options.sheetPath, [&](const std::string& path) {
-                return writePng(path, sheet_->picture(), error);
-            }))
-            failures.push_back("cannot write the sheet '" + options.sheetPath + "'");
-        if (!options.savePresetPath.empty() && !writeExtra(options.savePresetPath, [&](const std::string& path) {
-                std::ofstream file(std::filesystem::u8path(path), std::ios::binary);
-                return static_cast<bool>(file << plan.presetText << std::flush);
-            }))
-            failures.push_back("cannot write the preset '" + options.savePresetPath + "'");
+    // Writes the sheet and the preset: the paths written go to `written`, a failure's message
+    // (with the system's reason) to `failures`.
+    void finishExtras(const Options& options, const RenderPlan& plan, std::vector<std::string>& written,
+                      std::vector<std::string>& failures) {
+        auto extra = [&](const std::string& path, auto&& write) {
+            std::string error;
+            (writeExtra(path, write, error) ? written : failures).push_back(error.empty() ? path : error);
+        };
+        if (sheet_) extra(options.sheetPath, [&](const std::string& path) {
+            std::string ignored;
+            return writePng(path, sheet_->picture(), ignored);
+        });
+        if (!options.savePresetPath.empty()) extra(options.savePresetPath, [&](const std::string& path) {
+            std::ofstream file(std::filesystem::u8path(path), std::ios::binary);
+            return static_cast<bool>(file << plan.presetText << std::flush);
+        });
     }
 
 private:
     template <typename Write>
-    static bool writeExtra(const std::string& path, Write&& write) {
+    static bool writeExtra(const std::string& path, Write&& write, std::string& error) {
         PendingFiles file;
-        std::string error;
-        return write(file.reserve(path)) && file.commit(error);
+        errno = 0;
+        if (!write(file.reserve(path))) {
+            error = "cannot write '" + path + "': " + (errno ? std::strerror(errno) : "the write failed");
+            return false;
+        }
+        return file.commit(error);
     }
 
     PendingFiles files_;
@@ -230,9 +255,14 @@ constexpr int kBenchmarkCycle = 30;
 std::unique_ptr<FrameSource> openSource(const Options& options, std::string& error) {
     SourceRequest request;
     request.stillFrames = options.benchmark ? std::optional<int>(1) : options.frames;
+    // A section of a still is one picture at its start unless a video is made of it.
+    const bool video = options.outputFormat && isVideo(*options.outputFormat);
+    if (!request.stillFrames && !video && !options.input.empty() && inputKindOf(options.input) == InputKind::Still)
+        request.stillFrames = 1;
     request.stillRate = options.stillRate();
     request.section = options.section;
     request.startNumber = options.startNumber;
+    request.withSound = video && takesSound(*options.outputFormat) && !options.noSound;
     if (!options.input.empty()) return openFrameSource(options.input, request, error);
     const int frames = options.benchmark ? options.frames.value_or(kBenchmarkFrames) : generatedFrameCount(request);
     const int width = options.width > 0 ? options.width : options.benchmark ? 1920 : 640;
@@ -269,6 +299,11 @@ bool benchmark(const FFGLHost& host, const PluginDescription& plugin, const std:
     return fx::tools::runBenchmark(host, plugin, settings, pictures, benchmark, error);
 }
 
+Image fitted(Image picture, const RenderPlan& plan) {
+    if (picture.width == plan.width && picture.height == plan.height) return picture;
+    return fittedInto(picture, plan.width, plan.height);
+}
+
 // The output size: --size, the input's, or one side from the other keeping the input's aspect
 // (rounded to what the codec needs). A stretched aspect is pointed out once.
 void chooseSize(const Options& options, const Image& first, int multiple, RenderPlan& plan) {
@@ -280,11 +315,32 @@ void chooseSize(const Options& options, const Image& first, int multiple, Render
     if (plan.width == 0) plan.width = first.width, plan.height = first.height;
     else if (plan.height == -1) plan.height = keepAspect(plan.width, first.width, first.height);
     else if (plan.width == -1) plan.width = keepAspect(plan.height, first.height, first.width);
-    else if (std::abs(double(plan.width) / plan.height - double(first.width) / first.height) >
+    else if (!plan.fit && std::abs(double(plan.width) / plan.height - double(first.width) / first.height) >
              0.01 * double(first.width) / first.height)
         note("note: --size " + std::to_string(plan.width) + "x" + std::to_string(plan.height) +
              " stretches the input's " + std::to_string(first.width) + "x" + std::to_string(first.height) +
              " picture; give " + std::to_string(plan.width) + "x-1 to keep its aspect");
+}
+
+// A section that runs past the input's end is cut there, and said so.
+void noteShortSection(const Options& options, const FrameSource& source) {
+    const std::optional<double> length = source.length();
+    const Section& section = options.section;
+    if (!length || !section.duration || section.start + *section.duration <= *length + 0.5 / source.rate().perSecond())
+        return;
+    note("note: '" + options.input + "' lasts " + secondsText(*length) + ", so the section ends there, after " +
+         secondsText(*length - section.start) + " instead of " + secondsText(*section.duration));
+}
+
+// Pictures of several sizes in one input need --size, which each is fitted into.
+bool fitSizes(const Options& options, const FrameSource& source, const Image& first, int multiple,
+              std::string& error) {
+    const std::string misfit = source.sizeMisfit();
+    if (misfit.empty() || options.width != 0) return true;
+    auto rounded = [multiple](int side) { return (side + multiple - 1) / multiple * multiple; };
+    error = misfit + "; give --size to fit every picture into one size (aspect kept, on transparency), for example "
+                     "--size " + std::to_string(rounded(first.width)) + "x" + std::to_string(rounded(first.height));
+    return false;
 }
 
 // Every path the render writes, checked before the first frame (a sequence last, against the
@@ -315,13 +371,13 @@ bool makeDemoFolder(const Options& options, std::string& error) {
     return false;
 }
 
+// `extras`: the sheet and the preset, those that were written.
 std::string summaryOf(const Options& options, const RenderPlan& plan, const std::string& renderer,
-                      const StageTimes& times) {
+                      const StageTimes& times, const std::vector<std::string>& extras) {
     std::vector<std::string> written;
     if (!options.output.empty()) written.push_back(options.output == "-" ? "standard output" : options.output);
     if (!options.demoDirectory.empty()) written.push_back(options.demoDirectory);
-    if (!options.sheetPath.empty()) written.push_back(options.sheetPath);
-    if (!options.savePresetPath.empty()) written.push_back(options.savePresetPath);
+    written.insert(written.end(), extras.begin(), extras.end());
     std::string places;
     for (size_t i = 0; i < written.size(); ++i)
         places += (i == 0 ? "" : i + 1 == written.size() ? " and " : ", ") + written[i];
@@ -339,8 +395,10 @@ public:
         std::signal(SIGINT, requestStop);
         std::signal(SIGTERM, requestStop);
 #ifdef SIGPIPE
-        // A player that closes the pipe ends the render with an error, not a silent death.
-        if (options_.output == "-") std::signal(SIGPIPE, SIG_IGN);
+        // A player that closes the stream's pipe ends the render with a write error, as FFmpeg's
+        // does; a closed standard error (a log piped into head) stops it as a signal does,
+        // cleaning up what it wrote.
+        std::signal(SIGPIPE, options_.output == "-" ? SIG_IGN : requestStop);
 #endif
         RenderOutputs outputs;
         RenderSession session;
@@ -361,7 +419,7 @@ public:
         int frame = 0;
         for (; !plan.total || frame < total; ++frame) {
             if (stopSignal) {
-                error = "interrupted at frame " + std::to_string(frame + 1) +
+                error = stopReason() + " at frame " + std::to_string(frame + 1) +
                         (plan.total ? " of " + std::to_string(total) : std::string()) + "; nothing written";
                 return fail(error, 128 + stopSignal);
             }
@@ -370,6 +428,7 @@ public:
                     if (error.empty()) break;  // a stream ended (before --frames, if given)
                     return fail(error, kRunError);
                 }
+                if (plan.fit) picture = fitted(std::move(picture), plan);
                 if (!session.inputs[0]->replace(RenderSession::premultiplied(picture)))
                     return fail("the input changed its picture size at frame " + std::to_string(frame + 1), kRunError);
             }
@@ -396,9 +455,9 @@ public:
                    outputs.finish(error);
         });
         if (!written) return fail(error, kRunError);
-        std::vector<std::string> failures;
-        outputs.finishExtras(options_, plan, failures);
-        if (progress) progress->finish(summaryOf(options_, plan, renderer, times));
+        std::vector<std::string> extras, failures;
+        outputs.finishExtras(options_, plan, extras, failures);
+        if (progress) progress->finish(summaryOf(options_, plan, renderer, times, extras));
         for (const std::string& failure : failures)
             note(failure + "; the render itself is written");
         return failures.empty() ? 0 : kRunError;
@@ -448,8 +507,12 @@ int runRender(const Options& options) {
     RenderPlan plan;
     if (!gatherSettings(*description, options, plan.settings, error)) return fail(error, kSetupError);
     plan.presetText = fx::tools::presetText(*description, plan.settings);
+    // Before any picture of that size is made.
+    if ((options.width > 0 || options.height > 0) && !fx::tools::checkDriverSize(options.width, options.height, error))
+        return fail("--size " + error, kSetupError);
     const std::unique_ptr<FrameSource> source = openSource(options, error);
     if (!source) return fail(error, kSetupError);
+    noteShortSection(options, *source);
     Image first;
     double firstSeconds = 0.0;
     if (!source->read(first, firstSeconds, error))
@@ -459,7 +522,11 @@ int runRender(const Options& options) {
                    ? 0
                    : fail(error, kRunError);
 
-    chooseSize(options, first, options.outputFormat ? sizeMultiple(*options.outputFormat) : 1, plan);
+    const int multiple = options.outputFormat ? sizeMultiple(*options.outputFormat) : 1;
+    if (!fitSizes(options, *source, first, multiple, error)) return fail(error, kSetupError);
+    plan.fit = !source->sizeMisfit().empty();
+    chooseSize(options, first, multiple, plan);
+    if (plan.fit) first = fitted(std::move(first), plan);
     plan.rate = source->rate();
     plan.total = source->frameCount();
     if (options.frames) plan.total = plan.total ? std::min(*plan.total, *options.frames) : *options.frames;
@@ -491,6 +558,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!fx::tools::parseArguments(args, options, error)) return fail(error, kSetupError);
     HeadlessGLContext::chooseRenderer(options.renderer);
+    showLibraryLog(options.verbose);
     if (options.help) {
         std::fputs(fx::tools::kUsage, stdout);
         return 0;

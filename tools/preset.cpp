@@ -18,6 +18,13 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// A '#' at the start of a line or after a blank starts a comment, so labels may hold one.
+std::string withoutComment(const std::string& line) {
+    for (size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at + 1))
+        if (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t') return line.substr(0, at);
+    return line;
+}
+
 std::string valueText(const ParameterDescription& parameter, float value) {
     for (size_t i = 0; i < parameter.optionValues.size(); ++i)
         if (parameter.optionValues[i] == value) return parameter.optionLabels[i];
@@ -44,8 +51,8 @@ std::optional<std::vector<ParameterSetting>> readPreset(const PluginDescription&
     int number = 0;
     for (std::string line; std::getline(file, line);) {
         ++number;
-        line = trimmed(line);
-        if (line.empty() || line[0] == '#') continue;
+        line = trimmed(withoutComment(line));
+        if (line.empty()) continue;
         const std::optional<ParameterSetting> setting = resolveSetting(plugin, line, error);
         if (!setting) {
             error = "--preset '" + path + "' line " + std::to_string(number) + ": " + error;

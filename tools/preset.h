@@ -1,5 +1,5 @@
 // Presets: the settings of a look kept in a file of "Name=value" lines (the --set syntax, ramps
-// included; blank lines and # comments are skipped).
+// included; blank lines and # comments, also after a value, are skipped).
 #pragma once
 
 #include "player/parameter_settings.h"

@@ -35,16 +35,29 @@ int driverSizeLimit() {
     return std::min({texture, renderbuffer, viewport[0], viewport[1]});
 }
 
+namespace {
+
+// On the current context.
+bool fitsDriver(int width, int height, std::string& error) {
+    const int limit = driverSizeLimit();
+    if (width <= limit && height <= limit) return true;
+    error = std::to_string(width) + "x" + std::to_string(height) + " is above this driver's limit of " +
+            std::to_string(limit) + " pixels a side";
+    return false;
+}
+
+}  // namespace
+
+bool checkDriverSize(int width, int height, std::string& error) {
+    const std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create(error);
+    return context && fitsDriver(width, height, error);
+}
+
 bool RenderSession::open(const FFGLHost& host, const std::vector<ParameterSetting>& settings,
                          const std::vector<Image>& sources, int width, int height, std::string& error) {
     context = HeadlessGLContext::create(error);
-    if (!context) return false;
-    const int limit = driverSizeLimit();
+    if (!context || !fitsDriver(width, height, error)) return false;
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    if (width > limit || height > limit) {
-        error = size + " is above this driver's limit of " + std::to_string(limit) + " pixels a side";
-        return false;
-    }
     for (const Image& source : sources) inputs.push_back(HostTexture::upload(premultiplied(source)));
     output = HostFramebuffer::create(width, height, error);
     if (!output) return false;

@@ -23,6 +23,10 @@ void removeProcessVariable(const char* name);
 // viewport.
 int driverSizeLimit();
 
+// False with a message naming the limit when width x height is above what the driver can draw
+// into (on a context of its own; a side of -1 or 0 is not checked).
+bool checkDriverSize(int width, int height, std::string& error);
+
 // One plug-in instance; de-instantiated on every way out, with its context current.
 class Instance {
 public:
