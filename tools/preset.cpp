@@ -3,6 +3,8 @@
 #include "player/description_text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -42,9 +44,10 @@ void applySetting(std::vector<ParameterSetting>& settings, const ParameterSettin
 
 std::optional<std::vector<ParameterSetting>> readPreset(const PluginDescription& plugin, const std::string& path,
                                                         std::string& error) {
+    errno = 0;
     std::ifstream file(std::filesystem::u8path(path));
     if (!file) {
-        error = "--preset '" + path + "': cannot open it";
+        error = "--preset '" + path + "': " + (errno ? std::strerror(errno) : "cannot open it");
         return std::nullopt;
     }
     std::vector<ParameterSetting> settings;

@@ -320,7 +320,8 @@ TEST_F(RenderToolCases, CommandLinesExitStatusesMessagesAndFiles) {
              EXPECT_TRUE(fs::is_empty(d / "piped"));
          }},
         {clip + " -o {D}/past.mp4 --start 1.5 --duration 2", 0,
-         "note: '{D}/clip.mp4' lasts 2.00 s, so the section ends there, after 0.50 s instead of 2.00 s", {"past.mp4"}},
+         "note: '{D}/clip.mp4' lasts 2.00 s, so the section ends there, after 0.50 s instead of 2.00 s", {"past.mp4"}, {},
+         [](const fs::path& d) { EXPECT_EQ(packetsOf(d / "past.mp4", "v"), 5); }},
         {clip + " -o {D}/x.mp4 --start 5", 2, "cannot read '{D}/clip.mp4': the section starts at 5.00 s, after its end (it lasts 2.00 s)"},
         {still + " -o {D}/still_section.png --start 1 --duration 1", 0, "1 frame in ", {"still_section.png"}},
         {still + " -o {D}/still_section.mp4 --start 1 --duration 1", 0, "30 frames in ", {"still_section.mp4"}},
