@@ -27,7 +27,13 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+// The first line after the progress lines that a render of more than a second prints.
+std::string firstLine(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("frame ", 0) != 0) return line;
+    return "";
+}
 
 std::string contents(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
