@@ -159,6 +159,12 @@ InputKind inputKindOf(const std::string& path) {
     return hasExtension(path, ".png") ? InputKind::Still : InputKind::Video;
 }
 
+bool isDeviceInput(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(std::filesystem::u8path(path), ec);
+    return !ec && (std::filesystem::is_character_file(status) || std::filesystem::is_fifo(status));
+}
+
 std::unique_ptr<FrameSource> openFrameSource(const std::string& path, const SourceRequest& request,
                                              std::string& error) {
     switch (inputKindOf(path)) {

@@ -73,4 +73,8 @@ std::unique_ptr<FrameSource> openFrameSource(const std::string& path, const Sour
 enum class InputKind { Still, Sequence, Video };
 InputKind inputKindOf(const std::string& path);
 
+// A camera (a character device such as /dev/video0) or a named pipe: a live stream, read once
+// as it comes, never counted or sought.
+bool isDeviceInput(const std::string& path);
+
 }  // namespace fx::player

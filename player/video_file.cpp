@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/imgutils.h>
@@ -12,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <functional>
 
 namespace fx::player {
@@ -68,8 +70,18 @@ struct Streams {
     int audio = -1;
 };
 
+bool isStream(const std::string& path) { return path == "-" || isDeviceInput(path); }
+
+// A camera speaks Video4Linux; a pipe carries a stream FFmpeg recognises by its content.
+const AVInputFormat* inputFormatFor(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_character_file(std::filesystem::u8path(path), ec)) return nullptr;
+    avdevice_register_all();
+    return av_find_input_format("v4l2");
+}
+
 bool openInput(const std::string& path, FormatInput& input, Streams& streams, std::string& error) {
-    int result = avformat_open_input(&input.context, ffmpegUrl(path, "pipe:0"), nullptr, nullptr);
+    int result = avformat_open_input(&input.context, ffmpegUrl(path, "pipe:0"), inputFormatFor(path), nullptr);
     if (result >= 0) result = avformat_find_stream_info(input.context, nullptr);
     if (result >= 0) result = av_find_best_stream(input.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (result < 0) {
@@ -209,7 +221,7 @@ public:
         origin_ = originOf(stream);
         const AVRational guessed = av_guess_frame_rate(input_.context, input_.context->streams[streams_.video], nullptr);
         if (guessed.num > 0 && guessed.den > 0) rate_ = {guessed.num, guessed.den};
-        if (path != "-") {
+        if (!isStream(path)) {
             frames_ = countFrames(path, section, rate_);
             if (*frames_ == 0) {
                 error = "cannot read '" + path + "': " +
@@ -221,7 +233,7 @@ public:
         if (section.start > 0.0) {
             // Seekable files start decoding at the key frame before the section; streams read on to it.
             const int64_t target = origin_ + static_cast<int64_t>(section.start / av_q2d(timeBase_));
-            if (path != "-") av_seek_frame(input_.context, streams_.video, target, AVSEEK_FLAG_BACKWARD);
+            if (!isStream(path)) av_seek_frame(input_.context, streams_.video, target, AVSEEK_FLAG_BACKWARD);
         }
         if (streams_.audio >= 0) openSound();
         return true;
@@ -230,7 +242,7 @@ public:
     std::optional<int> frameCount() const override { return frames_; }
     FrameRate rate() const override { return rate_; }
     std::vector<std::string> files() const override {
-        return path_ == "-" ? std::vector<std::string>{} : std::vector<std::string>{path_};
+        return isStream(path_) ? std::vector<std::string>{} : std::vector<std::string>{path_};
     }
     SoundTrack* sound() override { return sound_.get(); }
 

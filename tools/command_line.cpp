@@ -40,10 +40,6 @@ const char* const kUsage =
     "         --features (with --benchmark: each optional feature's frame against the default one)\n"
     "         --scales (with --benchmark: the demo at 1920x1080, 3840x2160 and 7680x4320)\n";
 
-namespace {
-
-constexpr int kLargestSide = 16384;
-
 bool parseNumber(const std::string& text, double& value) {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
@@ -56,6 +52,10 @@ bool parseWhole(const std::string& text, int lowest, int highest, int& value) {
     value = static_cast<int>(number);
     return true;
 }
+
+namespace {
+
+constexpr int kLargestSide = 16384;
 
 bool parseSide(const std::string& text, int& side) {
     return text == "-1" ? (side = -1, true) : parseWhole(text, 1, kLargestSide, side);

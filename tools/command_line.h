@@ -42,6 +42,11 @@ struct Options {
 // False with a one-line message naming the argument and what to do.
 bool parseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
 
+// A finite number, the whole text.
+bool parseNumber(const std::string& text, double& value);
+// A whole number from `lowest` to `highest`.
+bool parseWhole(const std::string& text, int lowest, int highest, int& value);
+
 // Seconds, "MM:SS[.ms]" or "HH:MM:SS[.ms]".
 std::optional<double> parseTime(const std::string& text);
 

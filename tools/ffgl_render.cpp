@@ -89,16 +89,6 @@ int runInfo(const Options& options) {
     return 0;
 }
 
-// Plain effects only: sources and mixers take a different number of inputs, and FFGL 1 speaks
-// another protocol.
-bool isFFGL2Effect(const PluginDescription& plugin, const std::string& path, std::string& error) {
-    if (plugin.type == FF_EFFECT && plugin.apiMajor >= 2) return true;
-    error = "'" + path + "' is not an FFGL 2 effect (it reports " +
-            (plugin.type == FF_EFFECT ? "an effect" : plugin.type == FF_SOURCE ? "a source" : "a mixer") +
-            " for FFGL " + std::to_string(plugin.apiMajor) + "." + std::to_string(plugin.apiMinor) + ")";
-    return false;
-}
-
 bool stderrIsTerminal() {
 #ifdef _WIN32
     return _isatty(_fileno(stderr)) != 0;
@@ -269,24 +259,6 @@ bool benchmark(const FFGLHost& host, const PluginDescription& plugin, const std:
     return fx::tools::runBenchmark(host, plugin, settings, pictures, benchmark, error);
 }
 
-// The output size: --size, the input's, or one side from the other keeping the input's aspect
-// (rounded to what the codec needs). A stretched aspect is pointed out once.
-void chooseSize(const Options& options, const Image& first, int multiple, RenderPlan& plan) {
-    plan.width = options.width, plan.height = options.height;
-    auto keepAspect = [multiple](int given, int from, int to) {
-        const double exact = double(given) * to / from;
-        return std::max(multiple, static_cast<int>(std::lround(exact / multiple)) * multiple);
-    };
-    if (plan.width == 0) plan.width = first.width, plan.height = first.height;
-    else if (plan.height == -1) plan.height = keepAspect(plan.width, first.width, first.height);
-    else if (plan.width == -1) plan.width = keepAspect(plan.height, first.height, first.width);
-    else if (std::abs(double(plan.width) / plan.height - double(first.width) / first.height) >
-             0.01 * double(first.width) / first.height)
-        note("note: --size " + std::to_string(plan.width) + "x" + std::to_string(plan.height) +
-             " stretches the input's " + std::to_string(first.width) + "x" + std::to_string(first.height) +
-             " picture; give " + std::to_string(plan.width) + "x-1 to keep its aspect");
-}
-
 // Every path the render writes, checked before the first frame (a sequence last, against the
 // others).
 bool checkOutputs(const Options& options, const FrameSource& source, const RenderPlan& plan, std::string& error) {
@@ -409,35 +381,10 @@ private:
     const Options& options_;
 };
 
-// The settings of --preset, then of each --set: the last one given for a parameter wins.
-bool gatherSettings(const PluginDescription& plugin, const Options& options, std::vector<ParameterSetting>& settings,
-                    std::string& error) {
-    if (!options.presetPath.empty()) {
-        const auto preset = fx::tools::readPreset(plugin, options.presetPath, error);
-        if (!preset) return false;
-        settings = *preset;
-    }
-    for (const std::string& assignment : options.settings) {
-        const std::optional<ParameterSetting> setting = resolveSetting(plugin, assignment, error);
-        if (!setting) {
-            error = "--set " + assignment + ": " + error;
-            return false;
-        }
-        fx::tools::applySetting(settings, *setting);
-    }
-    return true;
-}
-
-// A render runs slower or faster than real time. Effects of this project follow the wall
-// clock unless FX_DEMO_CLOCK is set, and then the host's time: set it (keeping a value the
-// user gave) before the module is loaded, so a render follows the input's frame times and
-// gives the same pictures on every run.
-void followHostTime() {
-    if (!std::getenv("FX_DEMO_CLOCK")) setProcessVariable("FX_DEMO_CLOCK", "1");
-}
-
 int runRender(const Options& options) {
-    followHostTime();
+    // A render runs slower or faster than real time: it follows the input's frame times and
+    // gives the same pictures on every run.
+    fx::tools::followHostTime();
     // Read by the module when it is loaded.
     if (options.passTimes) setProcessVariable("FX_PASS_TIMES", "1");
     LoadedPlugin plugin;
@@ -446,7 +393,7 @@ int runRender(const Options& options) {
     const std::optional<PluginDescription> description = plugin.host().describe(nullptr, error);
     if (!description || !isFFGL2Effect(*description, options.module, error)) return fail(error, kSetupError);
     RenderPlan plan;
-    if (!gatherSettings(*description, options, plan.settings, error)) return fail(error, kSetupError);
+    if (!fx::tools::gatherSettings(*description, options.presetPath, options.settings, plan.settings, error)) return fail(error, kSetupError);
     plan.presetText = fx::tools::presetText(*description, plan.settings);
     const std::unique_ptr<FrameSource> source = openSource(options, error);
     if (!source) return fail(error, kSetupError);
@@ -459,7 +406,10 @@ int runRender(const Options& options) {
                    ? 0
                    : fail(error, kRunError);
 
-    chooseSize(options, first, options.outputFormat ? sizeMultiple(*options.outputFormat) : 1, plan);
+    std::string stretch;
+    fx::tools::chooseSize(options.width, options.height, first, options.outputFormat ? sizeMultiple(*options.outputFormat) : 1,
+                          plan.width, plan.height, stretch);
+    if (!stretch.empty()) note(stretch);
     plan.rate = source->rate();
     plan.total = source->frameCount();
     if (options.frames) plan.total = plan.total ? std::min(*plan.total, *options.frames) : *options.frames;

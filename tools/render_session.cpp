@@ -27,6 +27,27 @@ void removeProcessVariable(const char* name) {
 #endif
 }
 
+void followHostTime() {
+    if (!std::getenv("FX_DEMO_CLOCK")) setProcessVariable("FX_DEMO_CLOCK", "1");
+}
+
+void chooseSize(int width, int height, const Image& first, int multiple, int& chosenWidth, int& chosenHeight,
+                std::string& stretch) {
+    chosenWidth = width, chosenHeight = height;
+    auto keepAspect = [multiple](int given, int from, int to) {
+        const double exact = double(given) * to / from;
+        return std::max(multiple, static_cast<int>(std::lround(exact / multiple)) * multiple);
+    };
+    if (chosenWidth == 0) chosenWidth = first.width, chosenHeight = first.height;
+    else if (chosenHeight == -1) chosenHeight = keepAspect(chosenWidth, first.width, first.height);
+    else if (chosenWidth == -1) chosenWidth = keepAspect(chosenHeight, first.height, first.width);
+    else if (std::abs(double(chosenWidth) / chosenHeight - double(first.width) / first.height) >
+             0.01 * double(first.width) / first.height)
+        stretch = "note: --size " + std::to_string(chosenWidth) + "x" + std::to_string(chosenHeight) +
+                  " stretches the input's " + std::to_string(first.width) + "x" + std::to_string(first.height) +
+                  " picture; give " + std::to_string(chosenWidth) + "x-1 to keep its aspect";
+}
+
 int driverSizeLimit() {
     GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
@@ -38,7 +59,11 @@ int driverSizeLimit() {
 bool RenderSession::open(const FFGLHost& host, const std::vector<ParameterSetting>& settings,
                          const std::vector<Image>& sources, int width, int height, std::string& error) {
     context = HeadlessGLContext::create(error);
-    if (!context) return false;
+    return context && prepare(host, settings, sources, width, height, error);
+}
+
+bool RenderSession::prepare(const FFGLHost& host, const std::vector<ParameterSetting>& settings,
+                            const std::vector<Image>& sources, int width, int height, std::string& error) {
     const int limit = driverSizeLimit();
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     if (width > limit || height > limit) {

@@ -19,6 +19,16 @@ namespace fx::tools {
 void setProcessVariable(const char* name, const char* value);
 void removeProcessVariable(const char* name);
 
+// Effects of this project follow the wall clock unless FX_DEMO_CLOCK is set, and then the
+// host's time: sets it (keeping a value the user gave) before the module is loaded.
+void followHostTime();
+
+// The output size from --size (`width` x `height`, 0 for the input's, -1 on one side to keep
+// the input's aspect, rounded to a multiple of `multiple`). A size that stretches the picture
+// leaves a note in `stretch` for the user.
+void chooseSize(int width, int height, const player::Image& first, int multiple, int& chosenWidth, int& chosenHeight,
+                std::string& stretch);
+
 // The largest side the current context's driver can draw into: a texture, a framebuffer and a
 // viewport.
 int driverSizeLimit();
@@ -52,6 +62,9 @@ struct RenderSession {
     // the driver can draw into.
     bool open(const player::FFGLHost& host, const std::vector<player::ParameterSetting>& settings,
               const std::vector<player::Image>& sources, int width, int height, std::string& error);
+    // The same on the context that is current (a window's), leaving `context` empty.
+    bool prepare(const player::FFGLHost& host, const std::vector<player::ParameterSetting>& settings,
+                 const std::vector<player::Image>& sources, int width, int height, std::string& error);
 
     // Values at `progress` through the render (0 first frame, 1 last); ramps only after the first call.
     bool setParameters(const player::FFGLHost& host, const std::vector<player::ParameterSetting>& settings,
