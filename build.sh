@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Build entry point. Each command does its own set-up on a fresh Debian 12 machine.
-#   ./build.sh demo      build the Linux module and ffgl-render, run the demo (default)
+#   ./build.sh demo      build the Linux module, ffgl-render and ffgl-play, run the demo (default)
 #   ./build.sh test      build everything for Linux and run the test suites
 #   ./build.sh windows   cross-build the Windows DLL and ffgl-render.exe, check them, run them under Wine
 #   ./build.sh sanitize  build everything with ASan and UBSan and run the test suites under them
@@ -11,10 +11,12 @@ cd "$(dirname "$(readlink -f "$0")")"
 ROOT=$PWD
 
 # FFmpeg's libraries give ffgl-render its video input and output; the ffmpeg package's
-# command-line tools make and probe the tests' clips.
+# command-line tools make and probe the tests' clips. ffgl-play adds its window (GLFW), panel
+# (Dear ImGui), OSC (liblo) and cameras (libavdevice); its tests run under Xvfb, driven by xdotool.
 LINUX_PACKAGES=(g++ cmake make pkg-config libgtest-dev libglew-dev libegl-dev libopengl-dev
                 libgl1-mesa-dri libstb-dev
-                libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg)
+                libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
+                libavdevice-dev libglfw3-dev libimgui-dev liblo-dev xvfb xauth xdotool)
 # Installed together with the Linux ones (the run is compared with the Linux build, and
 # the player uses libstb-dev's headers on both). The keyring and xz serve the GLEW fetch,
 # python3 the picture comparison.
@@ -351,7 +353,7 @@ run_on_softpipe() {
 
 cmd_demo() {
   install_packages "${LINUX_PACKAGES[@]}"
-  build_linux ZadeKestrovane ffgl-render
+  build_linux ZadeKestrovane ffgl-render ffgl-play
   run_demo
 }
 

@@ -365,7 +365,8 @@ private:
     }
 
     void handleRequests() {
-        if (!panel_.typing())
+        // Keys wait for the pointer events before them, so a key acts after what was clicked.
+        if (!pointerPending_ && !panel_.typing())
             for (int key : window_.takeKeys()) handleKey(key);
         if (osc_)
             for (const OscMessage& message : osc_->take()) handleOsc(message);
@@ -421,9 +422,8 @@ private:
         else
             view_.showFramebuffer(session_.output->id(), session_.output->viewport().width,
                                   session_.output->viewport().height, width, height);
-        const std::optional<PointerState> pointer = window_.takePointerEvent();
-        pointerPending_ = pointer.has_value();
-        const PanelRequests requests = panel_.draw(parameters_, status(), panelShown_, pointer);
+        const PanelRequests requests = panel_.draw(parameters_, status(), panelShown_, window_.takePointerEvent());
+        pointerPending_ = window_.pointerEventsWaiting();
         if (requests.save) savePreset();
         if (requests.load) loadPreset(panel_.presetPath());
         window_.swap();

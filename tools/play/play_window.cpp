@@ -24,7 +24,7 @@ void windowSizeFor(int pictureWidth, int pictureHeight, int& width, int& height)
     const double fit = std::min({1.0, 1280.0 / pictureWidth, 720.0 / pictureHeight});
     const double grow = std::max(1.0, 960.0 / (pictureWidth * fit));
     width = static_cast<int>(std::lround(pictureWidth * fit * grow));
-    height = std::max(640, static_cast<int>(std::lround(pictureHeight * fit * grow)));
+    height = std::max(700, static_cast<int>(std::lround(pictureHeight * fit * grow)));
 }
 
 // The monitor most of the window is on.

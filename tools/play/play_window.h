@@ -46,6 +46,7 @@ public:
     // The pointer after the oldest of its events not yet taken, one at a time: a press, a drag
     // and a release that arrive together still reach the panel as three frames.
     std::optional<PointerState> takePointerEvent();
+    bool pointerEventsWaiting() const { return !pointerEvents_.empty(); }
 
 private:
     explicit PlayWindow(GLFWwindow* window);
