@@ -25,6 +25,7 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
 
 LINUX_MODULE=build/linux/module/ZadeKestrovane.so
 LINUX_RENDER=build/linux/tools/ffgl-render
+LINUX_PLAY=build/linux/tools/ffgl-play
 LINUX_STRESS=build/linux/tools/ffgl-stress
 WINDOWS_DLL=build/windows/module/ZadeKestrovane.dll
 WINDOWS_RENDER=build/windows/tools/ffgl-render.exe
@@ -144,7 +145,8 @@ export_sanitizer_options() {
 # tests run only in the plain suite: the extreme viewports (minutes each there; the fuzzer
 # reaches such viewports too) and the table of main-program variants (the same C++ paths each
 # time, only the shaders differ).
-SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks'
+# ffgl-play's windows (X11, GLFW, Xvfb) have not been run under the sanitizers yet.
+SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks|PlayTool'
 # The soak's full warm-up there too: ASan holds freed memory in its quarantine until that is
 # full, and a shorter warm-up measures the start before. Once full, it releases a tenth of its
 # 256 MiB at a time, the driver's large buffers among it, so the resident size moves by up to
@@ -166,6 +168,7 @@ run_demo() {
   "$LINUX_RENDER" "$LINUX_MODULE" --demo "$DEMO_OUT/moving" --frames 48 --fps 24 -o "$DEMO_OUT/moving.mp4" \
     --sheet 4x3 "$DEMO_OUT/sheet.png"
   ls "$DEMO_OUT"
+  step "Live, on a machine with a display: $LINUX_PLAY $LINUX_MODULE"
 }
 
 # --- Windows ------------------------------------------------------------------

@@ -223,7 +223,7 @@ TEST(PlayTool, PanelDragAndPickShowInTheNextFrame) {
                             8 + sparks * layout::kOptionHeight + layout::kOptionHeight / 2);
     const int optionX = int(layout::kLeft + layout::kControlLeft + 40);
     xdotool("mousemove --window " + id + " " + std::to_string(optionX) + " " + std::to_string(optionY) + " click 1");
-    xdotool("windowfocus --sync " + id + " key --window " + id + " space");
+    xdotool("key --window " + id + " space");
     ASSERT_EQ(play.finish(), 0) << play.output();
 
     const std::string look = "--set Levels=8 --set Debris=1 --set Scope=Person ";

@@ -58,7 +58,8 @@ extern "C" void requestStop(int signalNumber) {
     std::signal(signalNumber, SIG_DFL);
 }
 
-// Frames per second over the last second, and the effect's own time per frame.
+// Frames per second over the last second, the effect's own time per frame, and the same
+// over the whole run after the first frame (which builds the effect's programs).
 class LiveFigures {
 public:
     void frameShown(double now, double effectMilliseconds) {
@@ -66,19 +67,40 @@ public:
         while (!shown_.empty() && shown_.front() < now - 1.0) shown_.pop_front();
         effectMilliseconds_ = effectMilliseconds_ == 0.0 ? effectMilliseconds
                                                          : 0.9 * effectMilliseconds_ + 0.1 * effectMilliseconds;
-        totalEffectMilliseconds_ += effectMilliseconds;
-        ++frames_;
+        if (frames_++ == 0) firstShown_ = now;
+        else settledMilliseconds_ += effectMilliseconds;
+        lastShown_ = now;
     }
     void frameDropped() { ++dropped_; }
+    // Time spent reading and uploading the input, and drawing the window (picture, panel, swap).
+    void inputRead(double milliseconds) { inputMilliseconds_ += frames_ > 0 ? milliseconds : 0.0; }
+    void windowDrawn(double milliseconds) { windowMilliseconds_ += frames_ > 1 ? milliseconds : 0.0; }
     double framesPerSecond() const { return double(shown_.size()); }
     double effectMilliseconds() const { return effectMilliseconds_; }
-    double meanEffectMilliseconds() const { return frames_ ? totalEffectMilliseconds_ / frames_ : 0.0; }
     int frames() const { return frames_; }
     int dropped() const { return dropped_; }
 
+    // "N frames; after the first: live F fps, the effect E ms a frame (G fps on its own)".
+    std::string summary() const {
+        char line[256];
+        const int settled = frames_ - 1;
+        if (settled < 1) {
+            std::snprintf(line, sizeof line, "%d frames shown, %d dropped", frames_, dropped_);
+            return line;
+        }
+        const double effect = settledMilliseconds_ / settled, seconds = lastShown_ - firstShown_;
+        std::snprintf(line, sizeof line,
+                      "%d frames shown, %d dropped; after the first: %.2f fps live, the effect %.2f ms a frame "
+                      "(%.2f fps on its own), the input %.2f ms, the window %.2f ms",
+                      frames_, dropped_, seconds > 0.0 ? settled / seconds : 0.0, effect, 1000.0 / effect,
+                      inputMilliseconds_ / settled, windowMilliseconds_ / settled);
+        return line;
+    }
+
 private:
     std::deque<double> shown_;
-    double effectMilliseconds_ = 0.0, totalEffectMilliseconds_ = 0.0;
+    double effectMilliseconds_ = 0.0, settledMilliseconds_ = 0.0, firstShown_ = 0.0, lastShown_ = 0.0;
+    double inputMilliseconds_ = 0.0, windowMilliseconds_ = 0.0;
     int frames_ = 0, dropped_ = 0;
 };
 
@@ -190,6 +212,11 @@ private:
         scheduledFrames_ = 0;
     }
 
+    // The next frame is due one frame's time from now.
+    void scheduleNextFromNow() {
+        scheduleStart_ = fx::tools::steadySeconds() - (scheduledFrames_ - 1) / input_.rate().perSecond();
+    }
+
     double dueTime(int frame) const { return scheduleStart_ + frame / input_.rate().perSecond(); }
 
     // Frames are shown at the input's rate; a camera gives them at its own.
@@ -211,24 +238,31 @@ private:
     void advance(double now) {
         const bool stepping = std::exchange(stepRequested_, false);
         // The first picture was read to size the session and is already uploaded.
-        if (shownFrames_ > 0 && !readNext(now, stepping)) return;
+        if (shownFrames_ > 0) {
+            const double start = fx::tools::steadySeconds();
+            if (!readNext(now, stepping)) return;
+            figures_.inputRead((fx::tools::steadySeconds() - start) * 1000.0);
+        }
         ++scheduledFrames_;
         renderFrame();
         ++shownFrames_;
         takeScreenshot();
         if (options_.frames && shownFrames_ >= *options_.frames) quit_ = true;
-        // After a stall (a slow frame, a busy machine) the clock starts again from now
-        // rather than rushing through the frames it missed.
-        if (options_.everyFrame || options_.writesFrames())
-            if (now - dueTime(scheduledFrames_) > 0.25) scheduleFrom(now);
-        if (stepping) scheduleFrom(now);
+        // The clock starts again from the frame just shown after the first frame (which builds
+        // the effect's programs), a step, or a stall when no frame may be dropped, rather than
+        // rushing through the frames it missed.
+        const double late = fx::tools::steadySeconds() - dueTime(scheduledFrames_);
+        if (shownFrames_ == 1 || stepping || (!mayDrop() && late > 0.25)) scheduleNextFromNow();
     }
+
+    // A recording or a stream gets every frame (a machine slower than the input plays it
+    // slower); a camera gives its frames as they come.
+    bool mayDrop() const { return !options_.everyFrame && !recording_ && !stream_ && !input_.isCamera(); }
 
     bool readNext(double now, bool stepping) {
         std::string error;
-        const bool mayDrop = !stepping && !options_.everyFrame && !options_.writesFrames() && !input_.isCamera();
         // Behind the input's clock by a frame or more: the frames in between are dropped.
-        while (mayDrop && now >= dueTime(scheduledFrames_ + 1)) {
+        while (!stepping && mayDrop() && now >= dueTime(scheduledFrames_ + 1)) {
             if (!input_.read(picture_, hostSeconds_, error)) return endOfInput(error);
             figures_.frameDropped();
             ++scheduledFrames_;
@@ -402,17 +436,10 @@ private:
         return text;
     }
 
-    std::string summary() const {
-        const double seconds = fx::tools::steadySeconds() - started_;
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "%d frames in %.1f s (%.1f fps), effect %.2f ms a frame on average, %d dropped, on %s",
-                      figures_.frames(), seconds, seconds > 0 ? figures_.frames() / seconds : 0.0,
-                      figures_.meanEffectMilliseconds(), figures_.dropped(), renderer_.c_str());
-        return line;
-    }
+    std::string summary() const { return figures_.summary() + ", on " + renderer_; }
 
     void drawWindow() {
+        const double start = fx::tools::steadySeconds();
         int width = 0, height = 0;
         window_.framebufferSize(width, height);
         if (width <= 0 || height <= 0) return;  // minimised
@@ -427,6 +454,7 @@ private:
         if (requests.save) savePreset();
         if (requests.load) loadPreset(panel_.presetPath());
         window_.swap();
+        figures_.windowDrawn((fx::tools::steadySeconds() - start) * 1000.0);
     }
 
     const PlayOptions& options_;
@@ -445,7 +473,7 @@ private:
     Image picture_, result_;
     std::set<std::string> reportedViolations_;
     std::string message_;
-    double hostSeconds_ = 0.0, scheduleStart_ = 0.0, started_ = fx::tools::steadySeconds();
+    double hostSeconds_ = 0.0, scheduleStart_ = 0.0;
     int scheduledFrames_ = 0, shownFrames_ = 0;
     bool paused_, panelShown_, stepRequested_ = false, ended_ = false, failed_ = false, quit_ = false;
     bool showingSource_ = false, pointerPending_ = false;

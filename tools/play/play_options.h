@@ -37,7 +37,7 @@ struct PlayOptions {
     std::vector<Screenshot> screenshots;  // --screenshot-after, repeatable
 
     player::FrameRate stillRate() const { return player::FrameRate::fromPerSecond(fps.value_or(30.0)); }
-    // Recording or streaming from the start: every frame goes out, none is dropped.
+    // Recording or streaming from the start.
     bool writesFrames() const { return !recordPath.empty() || !output.empty(); }
 };
 
