@@ -207,7 +207,7 @@ TEST(PlayTool, PanelDragAndPickShowInTheNextFrame) {
     const std::filesystem::path directory = scratchDirectory("panel");
     RunningPlay play({"--size", kSize, "--paused", "--every-frame", "--frames", "4", "--set", "Scope=Person",
                       "--screenshot-after", "4", (directory / "4.png").string()});
-    const std::string windows = xdotool("search --sync --name '^ffgl-play'");
+    const std::string windows = xdotool("search --sync --onlyvisible --name '^ffgl-play'");
     const std::string id = windows.substr(0, windows.find('\n'));
     // The panel lists every parameter in the plug-in's order: Levels is row 0, Debris 11, Material 14.
     const int levels = 0, debris = 11, material = 14, sparks = 9;
@@ -223,7 +223,9 @@ TEST(PlayTool, PanelDragAndPickShowInTheNextFrame) {
                             8 + sparks * layout::kOptionHeight + layout::kOptionHeight / 2);
     const int optionX = int(layout::kLeft + layout::kControlLeft + 40);
     xdotool("mousemove --window " + id + " " + std::to_string(optionX) + " " + std::to_string(optionY) + " click 1");
-    xdotool("key --window " + id + " space");
+    // Through the X server's input queue like the pointer's events, so it comes after them (an
+    // event sent to the window directly can overtake them); it goes to the window under the pointer.
+    xdotool("key space");
     ASSERT_EQ(play.finish(), 0) << play.output();
 
     const std::string look = "--set Levels=8 --set Debris=1 --set Scope=Person ";

@@ -9,6 +9,7 @@
 #include "player/output_check.h"
 #include "player/parameter_settings.h"
 #include "player/pending_files.h"
+#include "tools/play/input_reader.h"
 #include "tools/play/live_input.h"
 #include "tools/play/live_parameters.h"
 #include "tools/play/osc_control.h"
@@ -136,6 +137,8 @@ public:
                                        error);
             if (!stream_) return fail(error, kSetupError);
         }
+        // The sound of a recording is read from the same input: then nothing reads ahead.
+        reader_ = std::make_unique<InputReader>(input_, !soundShared_);
         scheduleFrom(fx::tools::steadySeconds());
         while (!window_.shouldClose() && !quit_ && !stopSignal) {
             handleRequests();
@@ -161,6 +164,7 @@ private:
         // The sound fits only a recording of one pass through a clip from its first frame.
         const bool soundFits = fromFirstFrame && !input_.loops() && !options_.noSound && takesSound(format);
         video.sound = soundFits ? input_.source().sound() : nullptr;
+        soundShared_ = soundShared_ || video.sound;
         return video;
     }
 
@@ -227,7 +231,7 @@ private:
     }
 
     double waitSeconds() const {
-        if (pointerPending_ || stepRequested_) return 0.0;
+        if (window_.pointerEventsWaiting() || stepRequested_) return 0.0;
         // Short enough that a signal or an OSC message is seen soon.
         const double idle = 0.1;
         if (paused_ || ended_ || failed_) return idle;
@@ -262,14 +266,15 @@ private:
     bool readNext(double now, bool stepping) {
         std::string error;
         // Behind the input's clock by a frame or more: the frames in between are dropped.
+        std::string notice;
         while (!stepping && mayDrop() && now >= dueTime(scheduledFrames_ + 1)) {
-            if (!input_.read(picture_, hostSeconds_, error)) return endOfInput(error);
+            if (!reader_->next(picture_, hostSeconds_, notice, error)) return endOfInput(error);
             figures_.frameDropped();
             ++scheduledFrames_;
         }
-        if (!input_.read(picture_, hostSeconds_, error)) return endOfInput(error);
-        if (const std::string notice = input_.takeNotice(); !notice.empty()) report(notice + "; playing it again");
-        if (!session_.inputs[0]->replace(RenderSession::premultiplied(picture_))) {
+        if (!reader_->next(picture_, hostSeconds_, notice, error)) return endOfInput(error);
+        if (!notice.empty()) report(notice + "; playing it again");
+        if (!session_.inputs[0]->replace(picture_)) {
             failed_ = true;
             report("the input changed its picture size at frame " + std::to_string(shownFrames_ + 1));
             finishRecordings();
@@ -400,7 +405,7 @@ private:
 
     void handleRequests() {
         // Keys wait for the pointer events before them, so a key acts after what was clicked.
-        if (!pointerPending_ && !panel_.typing())
+        if (!window_.pointerEventsWaiting() && !panel_.typing())
             for (int key : window_.takeKeys()) handleKey(key);
         if (osc_)
             for (const OscMessage& message : osc_->take()) handleOsc(message);
@@ -450,7 +455,6 @@ private:
             view_.showFramebuffer(session_.output->id(), session_.output->viewport().width,
                                   session_.output->viewport().height, width, height);
         const PanelRequests requests = panel_.draw(parameters_, status(), panelShown_, window_.takePointerEvent());
-        pointerPending_ = window_.pointerEventsWaiting();
         if (requests.save) savePreset();
         if (requests.load) loadPreset(panel_.presetPath());
         window_.swap();
@@ -468,15 +472,17 @@ private:
     ParameterPanel panel_;
     PictureView view_;
     std::unique_ptr<OscControl> osc_;
+    std::unique_ptr<InputReader> reader_;
+    bool soundShared_ = false;
     std::unique_ptr<Recording> recording_, stream_;
     LiveFigures figures_;
-    Image picture_, result_;
+    Image picture_, result_;  // the input premultiplied, the effect's picture straight
     std::set<std::string> reportedViolations_;
     std::string message_;
     double hostSeconds_ = 0.0, scheduleStart_ = 0.0;
     int scheduledFrames_ = 0, shownFrames_ = 0;
     bool paused_, panelShown_, stepRequested_ = false, ended_ = false, failed_ = false, quit_ = false;
-    bool showingSource_ = false, pointerPending_ = false;
+    bool showingSource_ = false;
 };
 
 int runPlay(const PlayOptions& options) {

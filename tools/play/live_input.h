@@ -19,7 +19,7 @@ public:
     // Opens the input the options name; null with a message when it cannot be read.
     static std::unique_ptr<LiveInput> open(const PlayOptions& options, std::string& error);
 
-    player::FrameRate rate() const { return source_->rate(); }
+    player::FrameRate rate() const { return rate_; }
     player::FrameSource& source() { return *source_; }
     bool isCamera() const { return camera_; }
     // Whether the frames of the input come back after its end.
@@ -38,11 +38,13 @@ public:
 private:
     using Opener = std::function<std::unique_ptr<player::FrameSource>(std::string&)>;
     LiveInput(Opener opener, std::unique_ptr<player::FrameSource> source, bool loops, bool camera, std::string name)
-        : opener_(std::move(opener)), source_(std::move(source)), loops_(loops), camera_(camera), name_(std::move(name)) {}
+        : opener_(std::move(opener)), source_(std::move(source)), rate_(source_->rate()), loops_(loops), camera_(camera),
+          name_(std::move(name)) {}
     bool readFromSource(player::Image& straight, double& seconds, std::string& error);
 
     Opener opener_;
     std::unique_ptr<player::FrameSource> source_;
+    player::FrameRate rate_;  // kept from the first pass: another thread asks while a loop reopens the input
     bool loops_, camera_;
     std::string name_;
     int framesRead_ = 0;          // of the current pass through the input

@@ -136,8 +136,16 @@ void PlayWindow::buttonChanged(GLFWwindow* window, int button, int action, int) 
 
 std::optional<PointerState> PlayWindow::takePointerEvent() {
     if (pointerEvents_.empty()) return std::nullopt;
+    if (settleFrames_ > 0) {
+        --settleFrames_;
+        return std::nullopt;
+    }
     const PointerState oldest = pointerEvents_.front();
     pointerEvents_.erase(pointerEvents_.begin());
+    // What a click opens (an option list) takes a few frames to be laid out and hit-tested.
+    const bool down = oldest.buttons[0] || oldest.buttons[1] || oldest.buttons[2];
+    if (lastTakenDown_ && !down) settleFrames_ = kSettleFrames;
+    lastTakenDown_ = down;
     return oldest;
 }
 

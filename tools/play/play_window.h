@@ -59,6 +59,11 @@ private:
     std::vector<PointerState> pointerEvents_;
     PointerState pointer_;
     bool lastEventIsMove_ = false;
+    // Frames given to the panel before the next event after a release, and at the start (its
+    // first frames lay it out).
+    static constexpr int kSettleFrames = 3;
+    int settleFrames_ = kSettleFrames;
+    bool lastTakenDown_ = false;
     int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
 };
 
