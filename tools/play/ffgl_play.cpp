@@ -253,10 +253,11 @@ private:
         takeScreenshot();
         if (options_.frames && shownFrames_ >= *options_.frames) quit_ = true;
         // The clock starts again from the frame just shown after the first frame (which builds
-        // the effect's programs), a step, or a stall when no frame may be dropped, rather than
-        // rushing through the frames it missed.
+        // the effect's programs), a step, or when it fell behind by more than a quarter of a
+        // second: dropping frames keeps up with short stalls, but an input or an effect slower
+        // than real time plays slower instead of dropping more and more.
         const double late = fx::tools::steadySeconds() - dueTime(scheduledFrames_);
-        if (shownFrames_ == 1 || stepping || (!mayDrop() && late > 0.25)) scheduleNextFromNow();
+        if (shownFrames_ == 1 || stepping || late > 0.25) scheduleNextFromNow();
     }
 
     // A recording or a stream gets every frame (a machine slower than the input plays it
