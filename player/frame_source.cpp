@@ -194,8 +194,15 @@ InputKind inputKindOf(const std::string& path) {
     return hasExtension(path, ".png") ? InputKind::Still : InputKind::Video;
 }
 
+bool isDeviceInput(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(std::filesystem::u8path(path), ec);
+    return !ec && (std::filesystem::is_character_file(status) || std::filesystem::is_fifo(status));
+}
+
 std::string inputProblem(const std::string& path) {
-    if (path == "-" || inputKindOf(path) == InputKind::Sequence) return "";
+    // A camera or a named pipe is never opened here: that would block until it has a writer.
+    if (path == "-" || isDeviceInput(path) || inputKindOf(path) == InputKind::Sequence) return "";
     const std::filesystem::path file = std::filesystem::u8path(path);
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))

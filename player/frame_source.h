@@ -101,4 +101,8 @@ std::string secondsText(double seconds);
 // standard input and for sequences (which name their own missing files).
 std::string inputProblem(const std::string& path);
 
+// A camera (a character device such as /dev/video0) or a named pipe: a live stream, read once
+// as it comes, never counted or sought.
+bool isDeviceInput(const std::string& path);
+
 }  // namespace fx::player

@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/imgutils.h>
@@ -14,6 +15,7 @@ extern "C" {
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -103,8 +105,18 @@ struct Streams {
     int audio = -1;
 };
 
+bool isStream(const std::string& path) { return path == "-" || isDeviceInput(path); }
+
+// A camera speaks Video4Linux; a pipe carries a stream FFmpeg recognises by its content.
+const AVInputFormat* inputFormatFor(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_character_file(std::filesystem::u8path(path), ec)) return nullptr;
+    avdevice_register_all();
+    return av_find_input_format("v4l2");
+}
+
 bool openInput(const std::string& path, FormatInput& input, Streams& streams, std::string& error) {
-    int result = avformat_open_input(&input.context, ffmpegUrl(path, "pipe:0"), nullptr, nullptr);
+    int result = avformat_open_input(&input.context, ffmpegUrl(path, "pipe:0"), inputFormatFor(path), nullptr);
     if (result >= 0) result = avformat_find_stream_info(input.context, nullptr);
     if (result >= 0) result = av_find_best_stream(input.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (result < 0) {
@@ -292,11 +304,11 @@ public:
         if (guessed.num > 0 && guessed.den > 0) rate_ = {guessed.num, guessed.den};
         grid_.emplace(rate_, section);
         ends_.emplace(clock_, soundClock(*input_.context, streams_, withSound), rate_);
-        if (path != "-" && !measure(path, section, withSound, error)) return false;
+        if (!isStream(path) && !measure(path, section, withSound, error)) return false;
         if (section.start > 0.0) {
             // Seekable files start decoding at the key frame before the section; streams read on to it.
             const int64_t target = clock_.origin + static_cast<int64_t>(section.start / av_q2d(clock_.timeBase));
-            if (path != "-") av_seek_frame(input_.context, streams_.video, target, AVSEEK_FLAG_BACKWARD);
+            if (!isStream(path)) av_seek_frame(input_.context, streams_.video, target, AVSEEK_FLAG_BACKWARD);
         }
         if (withSound && streams_.audio >= 0) openSound(section);
         return true;
@@ -305,7 +317,7 @@ public:
     std::optional<int> frameCount() const override { return frames_; }
     FrameRate rate() const override { return rate_; }
     std::vector<std::string> files() const override {
-        return path_ == "-" ? std::vector<std::string>{} : std::vector<std::string>{path_};
+        return isStream(path_) ? std::vector<std::string>{} : std::vector<std::string>{path_};
     }
     SoundTrack* sound() override { return sound_.get(); }
     std::optional<double> length() const override { return length_; }

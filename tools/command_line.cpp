@@ -42,12 +42,6 @@ const char* const kUsage =
     "         --features (with --benchmark: each optional feature's frame against the default one)\n"
     "         --scales (with --benchmark: the demo at 1920x1080, 3840x2160 and 7680x4320)\n";
 
-namespace {
-
-// Far above any driver's limit, which is checked later with the limit in the message; small
-// enough that sizes computed from it stay within an int.
-constexpr int kLargestSide = 1 << 20;
-
 bool parseNumber(const std::string& text, double& value) {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
@@ -61,14 +55,14 @@ bool parseWhole(const std::string& text, int lowest, int highest, int& value) {
     return true;
 }
 
+namespace {
+
+// Far above any driver's limit, which is checked later with the limit in the message; small
+// enough that sizes computed from it stay within an int.
+constexpr int kLargestSide = 1 << 20;
+
 bool parseSide(const std::string& text, int& side) {
     return text == "-1" ? (side = -1, true) : parseWhole(text, 1, kLargestSide, side);
-}
-
-// Option values are names users type in any case ("ProRes", "Auto", "NUT").
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 // The options that take a value, and how many.
@@ -105,13 +99,7 @@ std::string checkCombination(Options& options) {
         if (options.scales) return "--scales needs --benchmark";
     }
     const bool video = !options.input.empty() && inputKindOf(options.input) == InputKind::Video;
-    if (options.fps && video) {
-        // Said only of an input that is a video: a folder or a missing file is named as what it is.
-        const std::string problem = inputProblem(options.input);
-        return problem.empty() ? "--fps applies to stills and sequences: a video keeps its own frame rate (" +
-                                     options.input + ")"
-                               : problem;
-    }
+    if (options.fps && video) return videoRateRefusal(options.input, "stills and sequences");
     if (options.startNumber && (options.input.empty() || inputKindOf(options.input) != InputKind::Sequence))
         return "--start-number applies to a sequence input such as frames/%04d.png";
     if (options.width == -1 && options.height == -1) return "--size takes -1 on one side only";
@@ -119,6 +107,17 @@ std::string checkCombination(Options& options) {
 }
 
 }  // namespace
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string videoRateRefusal(const std::string& input, const std::string& appliesTo) {
+    const std::string problem = inputProblem(input);
+    return problem.empty() ? "--fps applies to " + appliesTo + ": a video keeps its own frame rate (" + input + ")"
+                           : problem;
+}
 
 std::optional<double> parseTime(const std::string& text) {
     double total = 0.0;

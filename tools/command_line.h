@@ -43,6 +43,18 @@ struct Options {
 // False with a one-line message naming the argument and what to do.
 bool parseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
 
+// A finite number, the whole text.
+bool parseNumber(const std::string& text, double& value);
+// A whole number from `lowest` to `highest`.
+bool parseWhole(const std::string& text, int lowest, int highest, int& value);
+
+// Option values are names users type in any case ("ProRes", "Auto", "NUT").
+std::string lowerCase(std::string text);
+
+// Why --fps is refused for a video input: a video keeps its own frame rate; a folder or a
+// missing file is named as what it is. `appliesTo` lists the inputs it is for.
+std::string videoRateRefusal(const std::string& input, const std::string& appliesTo);
+
 // Seconds, "MM:SS[.ms]" or "HH:MM:SS[.ms]".
 std::optional<double> parseTime(const std::string& text);
 

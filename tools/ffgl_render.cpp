@@ -91,16 +91,6 @@ int runInfo(const Options& options) {
     return 0;
 }
 
-// Plain effects only: sources and mixers take a different number of inputs, and FFGL 1 speaks
-// another protocol.
-bool isFFGL2Effect(const PluginDescription& plugin, const std::string& path, std::string& error) {
-    if (plugin.type == FF_EFFECT && plugin.apiMajor >= 2) return true;
-    error = "'" + path + "' is not an FFGL 2 effect (it reports " +
-            (plugin.type == FF_EFFECT ? "an effect" : plugin.type == FF_SOURCE ? "a source" : "a mixer") +
-            " for FFGL " + std::to_string(plugin.apiMajor) + "." + std::to_string(plugin.apiMinor) + ")";
-    return false;
-}
-
 bool stderrIsTerminal() {
 #ifdef _WIN32
     return _isatty(_fileno(stderr)) != 0;
@@ -160,8 +150,7 @@ std::string demoPath(const std::string& directory, const char* name) {
 
 // What a render is asked to write, settled before the first frame.
 struct RenderPlan {
-    int width = 0, height = 0;
-    bool fit = false;  // pictures of several sizes, each fitted into width x height
+    fx::tools::OutputSize size;
     std::optional<int> total;  // nullopt: a stream, until it ends
     FrameRate rate;
     std::vector<ParameterSetting> settings;
@@ -175,8 +164,8 @@ public:
     bool open(const Options& options, const RenderPlan& plan, SoundTrack* sound, std::string& error) {
         if (options.outputFormat) {
             VideoSinkOptions video;
-            video.width = plan.width;
-            video.height = plan.height;
+            video.width = plan.size.width;
+            video.height = plan.size.height;
             video.rate = plan.rate;
             video.crf = options.crf;
             video.sound = options.noSound || !takesSound(*options.outputFormat) ? nullptr : sound;
@@ -184,8 +173,8 @@ public:
             if (!sink_) return false;
         }
         if (!options.sheetPath.empty())
-            sheet_ = std::make_unique<ContactSheet>(options.sheetColumns, options.sheetRows, *plan.total, plan.width,
-                                                    plan.height);
+            sheet_ = std::make_unique<ContactSheet>(options.sheetColumns, options.sheetRows, *plan.total,
+                                                    plan.size.width, plan.size.height);
         return true;
     }
 
@@ -299,29 +288,6 @@ bool benchmark(const FFGLHost& host, const PluginDescription& plugin, const std:
     return fx::tools::runBenchmark(host, plugin, settings, pictures, benchmark, error);
 }
 
-Image fitted(Image picture, const RenderPlan& plan) {
-    if (picture.width == plan.width && picture.height == plan.height) return picture;
-    return fittedInto(picture, plan.width, plan.height);
-}
-
-// The output size: --size, the input's, or one side from the other keeping the input's aspect
-// (rounded to what the codec needs). A stretched aspect is pointed out once.
-void chooseSize(const Options& options, const Image& first, int multiple, RenderPlan& plan) {
-    plan.width = options.width, plan.height = options.height;
-    auto keepAspect = [multiple](int given, int from, int to) {
-        const double exact = double(given) * to / from;
-        return std::max(multiple, static_cast<int>(std::lround(exact / multiple)) * multiple);
-    };
-    if (plan.width == 0) plan.width = first.width, plan.height = first.height;
-    else if (plan.height == -1) plan.height = keepAspect(plan.width, first.width, first.height);
-    else if (plan.width == -1) plan.width = keepAspect(plan.height, first.height, first.width);
-    else if (!plan.fit && std::abs(double(plan.width) / plan.height - double(first.width) / first.height) >
-             0.01 * double(first.width) / first.height)
-        note("note: --size " + std::to_string(plan.width) + "x" + std::to_string(plan.height) +
-             " stretches the input's " + std::to_string(first.width) + "x" + std::to_string(first.height) +
-             " picture; give " + std::to_string(plan.width) + "x-1 to keep its aspect");
-}
-
 // A section that runs past the input's end is cut there, and said so.
 void noteShortSection(const Options& options, const FrameSource& source) {
     const std::optional<double> length = source.length();
@@ -330,17 +296,6 @@ void noteShortSection(const Options& options, const FrameSource& source) {
         return;
     note("note: '" + options.input + "' lasts " + secondsText(*length) + ", so the section ends there, after " +
          secondsText(*length - section.start) + " instead of " + secondsText(*section.duration));
-}
-
-// Pictures of several sizes in one input need --size, which each is fitted into.
-bool fitSizes(const Options& options, const FrameSource& source, const Image& first, int multiple,
-              std::string& error) {
-    const std::string misfit = source.sizeMisfit();
-    if (misfit.empty() || options.width != 0) return true;
-    auto rounded = [multiple](int side) { return (side + multiple - 1) / multiple * multiple; };
-    error = misfit + "; give --size to fit every picture into one size (aspect kept, on transparency), for example "
-                     "--size " + std::to_string(rounded(first.width)) + "x" + std::to_string(rounded(first.height));
-    return false;
 }
 
 // Every path the render writes, checked before the first frame (a sequence last, against the
@@ -381,8 +336,8 @@ std::string summaryOf(const Options& options, const RenderPlan& plan, const std:
     std::string places;
     for (size_t i = 0; i < written.size(); ++i)
         places += (i == 0 ? "" : i + 1 == written.size() ? " and " : ", ") + written[i];
-    return std::to_string(plan.width) + "x" + std::to_string(plan.height) + " on " + renderer + "; " + times.text() +
-           "; wrote " + places;
+    return std::to_string(plan.size.width) + "x" + std::to_string(plan.size.height) + " on " + renderer + "; " +
+           times.text() + "; wrote " + places;
 }
 
 class Render {
@@ -402,7 +357,7 @@ public:
 #endif
         RenderOutputs outputs;
         RenderSession session;
-        if (!session.open(host_, plan.settings, {first}, plan.width, plan.height, error) ||
+        if (!session.open(host_, plan.settings, {first}, plan.size.width, plan.size.height, error) ||
             !outputs.open(options_, plan, source.sound(), error))
             return fail(error, kSetupError);
         const std::string renderer = session.context->rendererName();
@@ -428,7 +383,7 @@ public:
                     if (error.empty()) break;  // a stream ended (before --frames, if given)
                     return fail(error, kRunError);
                 }
-                if (plan.fit) picture = fitted(std::move(picture), plan);
+                picture = plan.size.fitted(std::move(picture));
                 if (!session.inputs[0]->replace(RenderSession::premultiplied(picture)))
                     return fail("the input changed its picture size at frame " + std::to_string(frame + 1), kRunError);
             }
@@ -468,35 +423,10 @@ private:
     const Options& options_;
 };
 
-// The settings of --preset, then of each --set: the last one given for a parameter wins.
-bool gatherSettings(const PluginDescription& plugin, const Options& options, std::vector<ParameterSetting>& settings,
-                    std::string& error) {
-    if (!options.presetPath.empty()) {
-        const auto preset = fx::tools::readPreset(plugin, options.presetPath, error);
-        if (!preset) return false;
-        settings = *preset;
-    }
-    for (const std::string& assignment : options.settings) {
-        const std::optional<ParameterSetting> setting = resolveSetting(plugin, assignment, error);
-        if (!setting) {
-            error = "--set " + assignment + ": " + error;
-            return false;
-        }
-        fx::tools::applySetting(settings, *setting);
-    }
-    return true;
-}
-
-// A render runs slower or faster than real time. Effects of this project follow the wall
-// clock unless FX_DEMO_CLOCK is set, and then the host's time: set it (keeping a value the
-// user gave) before the module is loaded, so a render follows the input's frame times and
-// gives the same pictures on every run.
-void followHostTime() {
-    if (!std::getenv("FX_DEMO_CLOCK")) setProcessVariable("FX_DEMO_CLOCK", "1");
-}
-
 int runRender(const Options& options) {
-    followHostTime();
+    // A render runs slower or faster than real time: it follows the input's frame times and
+    // gives the same pictures on every run.
+    fx::tools::followHostTime();
     // Read by the module when it is loaded.
     if (options.passTimes) setProcessVariable("FX_PASS_TIMES", "1");
     LoadedPlugin plugin;
@@ -505,7 +435,8 @@ int runRender(const Options& options) {
     const std::optional<PluginDescription> description = plugin.host().describe(nullptr, error);
     if (!description || !isFFGL2Effect(*description, options.module, error)) return fail(error, kSetupError);
     RenderPlan plan;
-    if (!gatherSettings(*description, options, plan.settings, error)) return fail(error, kSetupError);
+    if (!fx::tools::gatherSettings(*description, options.presetPath, options.settings, plan.settings, error))
+        return fail(error, kSetupError);
     plan.presetText = fx::tools::presetText(*description, plan.settings);
     // Before any picture of that size is made.
     if ((options.width > 0 || options.height > 0) && !fx::tools::checkDriverSize(options.width, options.height, error))
@@ -522,11 +453,11 @@ int runRender(const Options& options) {
                    ? 0
                    : fail(error, kRunError);
 
-    const int multiple = options.outputFormat ? sizeMultiple(*options.outputFormat) : 1;
-    if (!fitSizes(options, *source, first, multiple, error)) return fail(error, kSetupError);
-    plan.fit = !source->sizeMisfit().empty();
-    chooseSize(options, first, multiple, plan);
-    if (plan.fit) first = fitted(std::move(first), plan);
+    if (!plan.size.choose(options.width, options.height, *source, first,
+                          options.outputFormat ? sizeMultiple(*options.outputFormat) : 1, error))
+        return fail(error, kSetupError);
+    if (!plan.size.stretch.empty()) note(plan.size.stretch);
+    first = plan.size.fitted(std::move(first));
     plan.rate = source->rate();
     plan.total = source->frameCount();
     if (options.frames) plan.total = plan.total ? std::min(*plan.total, *options.frames) : *options.frames;
@@ -536,7 +467,8 @@ int runRender(const Options& options) {
         return fail(std::string(ramps ? "a ramp" : "--sheet") +
                         " needs the render's length, which a stream does not tell: add --frames N",
                     kSetupError);
-    if ((options.outputFormat && !checkSizeFor(*options.outputFormat, options.output, plan.width, plan.height, error)) ||
+    if ((options.outputFormat &&
+         !checkSizeFor(*options.outputFormat, options.output, plan.size.width, plan.size.height, error)) ||
         !checkOutputs(options, *source, plan, error) || !makeDemoFolder(options, error))
         return fail(error, kSetupError);
     return Render(plugin.host(), options).run(*source, std::move(plan), std::move(first), firstSeconds);

@@ -81,4 +81,23 @@ std::string presetText(const PluginDescription& plugin, const std::vector<Parame
     return text;
 }
 
+bool gatherSettings(const PluginDescription& plugin, const std::string& presetPath,
+                    const std::vector<std::string>& assignments, std::vector<ParameterSetting>& settings,
+                    std::string& error) {
+    if (!presetPath.empty()) {
+        const auto preset = readPreset(plugin, presetPath, error);
+        if (!preset) return false;
+        settings = *preset;
+    }
+    for (const std::string& assignment : assignments) {
+        const std::optional<ParameterSetting> setting = resolveSetting(plugin, assignment, error);
+        if (!setting) {
+            error = "--set " + assignment + ": " + error;
+            return false;
+        }
+        applySetting(settings, *setting);
+    }
+    return true;
+}
+
 }  // namespace fx::tools

@@ -20,4 +20,10 @@ std::string presetText(const player::PluginDescription& plugin, const std::vecto
 // Adds `setting`, replacing an earlier one of the same parameter: the last one given wins.
 void applySetting(std::vector<player::ParameterSetting>& settings, const player::ParameterSetting& setting);
 
+// The settings of the preset at `presetPath` (if any), then of each --set assignment: the last
+// one given for a parameter wins.
+bool gatherSettings(const player::PluginDescription& plugin, const std::string& presetPath,
+                    const std::vector<std::string>& assignments, std::vector<player::ParameterSetting>& settings,
+                    std::string& error);
+
 }  // namespace fx::tools
