@@ -162,8 +162,10 @@ private:
         video.height = session_.output->viewport().height;
         video.rate = input_.rate();
         video.crf = options_.crf;
-        // The sound fits only a recording of one pass through a clip from its first frame.
-        const bool soundFits = fromFirstFrame && !input_.loops() && !options_.noSound && takesSound(format);
+        // The sound fits only a recording of one pass through a clip from its first frame, and
+        // goes to one writer (its packets are taken once).
+        const bool soundFits =
+            fromFirstFrame && !input_.loops() && !options_.noSound && takesSound(format) && !soundShared_;
         video.sound = soundFits ? input_.source().sound() : nullptr;
         soundShared_ = soundShared_ || video.sound;
         return video;
