@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Build entry point. Each command does its own set-up on a fresh Debian 12 machine.
-#   ./build.sh demo      build the Linux module and ffgl-render, run the demo (default)
+#   ./build.sh demo      build the Linux module, ffgl-render and ffgl-play, run the demo (default)
 #   ./build.sh test      build everything for Linux and run the test suites
 #   ./build.sh windows   cross-build the Windows DLL and ffgl-render.exe, check them, run them under Wine
 #   ./build.sh sanitize  build everything with ASan and UBSan and run the test suites under them
@@ -13,11 +13,12 @@ ROOT=$PWD
 
 # FFmpeg's libraries give ffgl-render its video input and output; the ffmpeg package's
 # command-line tools make and probe the tests' clips; python3 compares pictures
-# (scripts/compare_png.py, scripts/feature_renders.py).
+# (scripts/compare_png.py, scripts/feature_renders.py). ffgl-play adds its window (GLFW), panel
+# (Dear ImGui), OSC (liblo) and cameras (libavdevice); its tests run under Xvfb, driven by xdotool.
 LINUX_PACKAGES=(g++ cmake make pkg-config libgtest-dev libglew-dev libegl-dev libopengl-dev
                 libgl1-mesa-dri libstb-dev
                 libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-                python3)
+                python3 libavdevice-dev libglfw3-dev libimgui-dev liblo-dev xvfb xauth xdotool)
 # Installed together with the Linux ones (the run is compared with the Linux build, and
 # the player uses libstb-dev's headers on both). The keyring and xz serve the GLEW fetch.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth
@@ -27,6 +28,7 @@ ZINK_PACKAGES=(mesa-vulkan-drivers)
 
 LINUX_MODULE=build/linux/module/ZadeKestrovane.so
 LINUX_RENDER=build/linux/tools/ffgl-render
+LINUX_PLAY=build/linux/tools/ffgl-play
 LINUX_STRESS=build/linux/tools/ffgl-stress
 WINDOWS_DLL=build/windows/module/ZadeKestrovane.dll
 WINDOWS_RENDER=build/windows/tools/ffgl-render.exe
@@ -146,8 +148,9 @@ export_sanitizer_options() {
 # tests run only in the plain suite: the extreme viewports (minutes each there; the fuzzer
 # reaches such viewports too), the table of main-program variants (the same C++ paths each
 # time, only the shaders differ) and the renders over new-memory noise (what they check is what
-# the driver's new memory holds, not our C++).
-SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks|NewMemoryNoise'
+# the driver's new memory holds, not our C++). ffgl-play's windows (X11, GLFW, Xvfb) have not
+# been run under the sanitizers yet.
+SANITIZE_SKIPPED_TESTS='SoakKeepsObjectsAndMemoryFlat|ExtremeViewports|EveryCombinationOfBlocks|NewMemoryNoise|PlayTool'
 # The soak's full warm-up there too: ASan holds freed memory in its quarantine until that is
 # full, and a shorter warm-up measures the start before. Once full, it releases a tenth of its
 # 256 MiB at a time, the driver's large buffers among it, so the resident size moves by up to
@@ -169,6 +172,7 @@ run_demo() {
   "$LINUX_RENDER" "$LINUX_MODULE" --demo "$DEMO_OUT/moving" --frames 48 --fps 24 -o "$DEMO_OUT/moving.mp4" \
     --sheet 4x3 "$DEMO_OUT/sheet.png"
   ls "$DEMO_OUT"
+  step "Live, on a machine with a display: $LINUX_PLAY $LINUX_MODULE"
 }
 
 # --- Windows ------------------------------------------------------------------
@@ -375,7 +379,7 @@ run_on_zink() {
 
 cmd_demo() {
   install_packages "${LINUX_PACKAGES[@]}"
-  build_linux ZadeKestrovane ffgl-render
+  build_linux ZadeKestrovane ffgl-render ffgl-play
   run_demo
 }
 

@@ -103,8 +103,9 @@ std::string describeForHost(const PluginDescription& plugin) {
     text += line("type", pluginTypeName(plugin.type));
     text += line("api version", std::to_string(plugin.apiMajor) + "." + std::to_string(plugin.apiMinor));
     text += line("plugin version", std::to_string(plugin.pluginMajor) + "." + std::to_string(plugin.pluginMinor));
-    text += line("description", plugin.description);
-    text += line("about", plugin.about);
+    // Said, rather than left blank, when the plug-in gives none.
+    text += line("description", plugin.description.empty() ? "(none given)" : plugin.description);
+    text += line("about", plugin.about.empty() ? "(none given)" : plugin.about);
     text += line("set time", yesNo(plugin.supportsSetTime));
     text += line("min inputs", std::to_string(plugin.minInputs));
     text += line("max inputs", std::to_string(plugin.maxInputs));

@@ -26,10 +26,24 @@ struct FrameRate {
 struct Section {
     double start = 0.0;
     std::optional<double> duration;
+};
 
-    // Whether a frame shown at `seconds` for 1 / `rate` belongs to the section: it starts
-    // within half a frame of the section or later, and before the end.
-    bool holds(double seconds, FrameRate rate) const;
+// The frames of a constant-rate render of a section: frame k shows the input at its time
+// (first + k) / rate, `first` being the section's start on the rate's grid. A picture that
+// starts at `seconds` is shown from frame slotOf(seconds) on, as FFmpeg's constant-rate
+// output places it: repeated over gaps, dropped when a later one takes the same frame.
+class FrameGrid {
+public:
+    FrameGrid(FrameRate rate, const Section& section);
+    int slotOf(double seconds) const;
+    double secondsOf(int slot) const;
+    // Frames from the section's start to `end` (the input's end), cut at the section's end.
+    int framesUntil(double end) const;
+
+private:
+    double perSecond_;
+    long first_;
+    std::optional<long> last_;  // one past the section's last frame
 };
 
 // The sound of a video input, handed to a video sink (defined with FFmpeg's types).
@@ -48,6 +62,11 @@ public:
     virtual std::vector<std::string> files() const { return {}; }
     // The input's sound within the section, if it has any.
     virtual SoundTrack* sound() { return nullptr; }
+    // Seconds from the input's start to its end, where known before reading (not a stream).
+    virtual std::optional<double> length() const { return std::nullopt; }
+    // The first picture whose size differs from the first one's, as "'f.png' is WxH, ...";
+    // empty when every picture has one size (as far as known before reading).
+    virtual std::string sizeMisfit() const { return ""; }
 };
 
 struct SourceRequest {
@@ -55,6 +74,7 @@ struct SourceRequest {
     FrameRate stillRate;              // stills and sequences
     Section section;
     std::optional<int> startNumber;   // a sequence's first number, else the lowest present
+    bool withSound = true;            // a video's time line lasts as long as its sound too
 };
 
 // `frames` pictures from `picture(frameIndex)` at `rate`, the first at `startSeconds`.
@@ -72,5 +92,17 @@ std::unique_ptr<FrameSource> openFrameSource(const std::string& path, const Sour
 
 enum class InputKind { Still, Sequence, Video };
 InputKind inputKindOf(const std::string& path);
+
+// "4.00 s", for messages about an input's length.
+std::string secondsText(double seconds);
+
+// Why a file input cannot be read as it is named ("cannot read 'x': No such file or
+// directory", a folder given instead of its pictures); empty when it can be opened, for
+// standard input and for sequences (which name their own missing files).
+std::string inputProblem(const std::string& path);
+
+// A camera (a character device such as /dev/video0) or a named pipe: a live stream, read once
+// as it comes, never counted or sought.
+bool isDeviceInput(const std::string& path);
 
 }  // namespace fx::player

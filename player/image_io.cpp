@@ -1,9 +1,13 @@
 #include "player/image_io.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -20,6 +24,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
+#define STB_IMAGE_RESIZE_STATIC
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb_image_resize.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -36,15 +43,44 @@ void appendBytes(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
-}  // namespace
-
-bool readPng(const std::string& path, Image& image, std::string& error) {
+// The whole file, or its first `limit` bytes.
+bool readBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
+               std::optional<size_t> limit = std::nullopt) {
+    errno = 0;
     std::ifstream file(filePath(path), std::ios::binary);
     if (!file) {
-        error = "cannot open '" + path + "'";
+        error = openFailure(path);
         return false;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!limit) {
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return true;
+    }
+    bytes.resize(*limit);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(*limit));
+    bytes.resize(static_cast<size_t>(file.gcount()));
+    return true;
+}
+
+}  // namespace
+
+std::string openFailure(const std::string& path) {
+    return "cannot read '" + path + "': " + (errno ? std::strerror(errno) : "it does not open");
+}
+
+bool readPngSize(const std::string& path, int& width, int& height, std::string& error) {
+    // The signature and the header chunk come first.
+    std::vector<uint8_t> bytes;
+    if (!readBytes(path, bytes, error, 64)) return false;
+    int channels = 0;
+    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels)) return true;
+    error = "'" + path + "' is not a readable PNG (" + stbi_failure_reason() + ")";
+    return false;
+}
+
+bool readPng(const std::string& path, Image& image, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!readBytes(path, bytes, error)) return false;
     int width = 0, height = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!pixels) {
@@ -71,6 +107,20 @@ bool writePng(const std::string& path, const Image& image, std::string& error) {
         return false;
     }
     return true;
+}
+
+Image fittedInto(const Image& straight, int width, int height) {
+    const double scale = std::min(double(width) / straight.width, double(height) / straight.height);
+    const int w = std::clamp(static_cast<int>(std::lround(straight.width * scale)), 1, width);
+    const int h = std::clamp(static_cast<int>(std::lround(straight.height * scale)), 1, height);
+    Image scaled(w, h);
+    // Straight alpha: the colours are weighted by it, so no dark fringe comes in.
+    stbir_resize_uint8_srgb(straight.rgba.data(), straight.width, straight.height, 0, scaled.rgba.data(), w, h, 0, 4, 3,
+                            0);
+    Image fitted(width, height);
+    const int left = (width - w) / 2, top = (height - h) / 2;
+    for (int y = 0; y < h; ++y) std::copy_n(scaled.pixel(0, y), size_t(w) * 4, fitted.pixel(left, top + y));
+    return fitted;
 }
 
 void premultiply(Image& image) {

@@ -20,7 +20,15 @@ struct Image {
 };
 
 bool readPng(const std::string& path, Image& image, std::string& error);
+// The picture size from the file's header, without decoding it.
+bool readPngSize(const std::string& path, int& width, int& height, std::string& error);
 bool writePng(const std::string& path, const Image& image, std::string& error);
+
+// "cannot read 'path': " and the system's reason (errno) why it did not open.
+std::string openFailure(const std::string& path);
+
+// The picture scaled to fit width x height with its aspect kept, centred on transparency.
+Image fittedInto(const Image& straight, int width, int height);
 
 void premultiply(Image& image);
 // Colour channels above alpha (not valid premultiplied data) come back as 255.

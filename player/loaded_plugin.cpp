@@ -18,4 +18,12 @@ LoadedPlugin::~LoadedPlugin() {
     if (initialised_) host_->deinitialise();
 }
 
+bool isFFGL2Effect(const PluginDescription& plugin, const std::string& path, std::string& error) {
+    if (plugin.type == FF_EFFECT && plugin.apiMajor >= 2) return true;
+    error = "'" + path + "' is not an FFGL 2 effect (it reports " +
+            (plugin.type == FF_EFFECT ? "an effect" : plugin.type == FF_SOURCE ? "a source" : "a mixer") +
+            " for FFGL " + std::to_string(plugin.apiMajor) + "." + std::to_string(plugin.apiMinor) + ")";
+    return false;
+}
+
 }  // namespace fx::player

@@ -27,4 +27,8 @@ private:
     bool initialised_ = false;
 };
 
+// Plain effects only: sources and mixers take a different number of inputs, and FFGL 1 speaks
+// another protocol. False with a message naming `path` otherwise.
+bool isFFGL2Effect(const PluginDescription& plugin, const std::string& path, std::string& error);
+
 }  // namespace fx::player

@@ -1,5 +1,7 @@
 #include "player/output_check.h"
 
+#include "player/pending_files.h"
+
 #include <system_error>
 
 namespace fx::player {
@@ -35,9 +37,15 @@ void OutputCheck::willMake(const std::string& folder) { madeFolder_ = canonicalO
 bool OutputCheck::checkFolder(const std::string& option, const std::string& path, std::string& error) const {
     const std::filesystem::path folder = std::filesystem::u8path(path).parent_path();
     std::error_code ec;
-    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
-    if (!madeFolder_.empty() && canonicalOf(folder) == madeFolder_) return true;
-    error = option + " '" + path + "': there is no folder '" + folder.u8string() + "'; make it first";
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        if (!madeFolder_.empty() && canonicalOf(folder) == madeFolder_) return true;
+        error = option + " '" + path + "': there is no folder '" + folder.u8string() + "'; make it first";
+        return false;
+    }
+    std::string reason;
+    if (PendingFiles::canWriteIn(folder.u8string(), reason)) return true;
+    error = option + " '" + path + "': cannot write into the folder '" + (folder.empty() ? "." : folder.u8string()) +
+            "' (" + reason + ")";
     return false;
 }
 

@@ -93,11 +93,21 @@ int sizeMultiple(OutputFormat format) {
 }
 
 bool checkSizeFor(OutputFormat format, const std::string& path, int width, int height, std::string& error) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const int multiple = sizeMultiple(format);
-    if (width % multiple == 0 && height % multiple == 0) return true;
-    error = "-o '" + path + "': its codec needs a width and height divisible by " + std::to_string(multiple) +
-            ", the render is " + std::to_string(width) + "x" + std::to_string(height) +
-            " (choose another with --size, or -1 for one side to keep the aspect)";
+    if (width % multiple != 0 || height % multiple != 0) {
+        error = "-o '" + path + "': its codec needs a width and height divisible by " + std::to_string(multiple) +
+                ", the render is " + size + " (choose another with --size, or -1 for one side to keep the aspect)";
+        return false;
+    }
+    // H.264's highest level takes this many macroblocks of 16 x 16 a frame (8192x4320 is 138,240);
+    // the encoder goes beyond it with a warning, into a file no player is bound to play.
+    constexpr long kH264Macroblocks = 139264;
+    const long macroblocks = long((width + 15) / 16) * ((height + 15) / 16);
+    if (format.codec != VideoCodec::H264 || macroblocks <= kH264Macroblocks) return true;
+    error = "-o '" + path + "': H.264 takes frames of up to " + std::to_string(kH264Macroblocks) +
+            " macroblocks of 16x16 pixels (8192x4320 is 138240), the render is " + size + " (" +
+            std::to_string(macroblocks) + "); choose a smaller --size, or .mov or .mkv --codec ffv1";
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "player/description_text.h"
 #include "player/name_match.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace fx::player {
@@ -12,7 +13,8 @@ std::optional<float> parseNumber(const std::string& text) {
     if (text.empty()) return std::nullopt;
     char* end = nullptr;
     const float value = std::strtof(text.c_str(), &end);
-    if (*end != '\0') return std::nullopt;
+    // "nan" is no number a range holds; "inf" is refused by the range.
+    if (*end != '\0' || std::isnan(value)) return std::nullopt;
     return value;
 }
 

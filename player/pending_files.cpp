@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #ifdef _WIN32
 #include <process.h>
 #include <windows.h>
 #else
-#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 #endif
@@ -62,6 +64,19 @@ std::optional<long> PendingFiles::writerOf(const std::string& fileName) {
     if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c); }))
         return std::nullopt;
     return std::stol(digits);
+}
+
+bool PendingFiles::canWriteIn(const std::string& folder, std::string& reason) {
+    const std::filesystem::path probe =
+        std::filesystem::u8path(folder.empty() ? "." : folder) / temporaryName("write-test", currentProcessId());
+    errno = 0;
+    if (!std::ofstream(probe, std::ios::binary)) {
+        reason = errno ? std::strerror(errno) : "it refuses new files";
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
+    return true;
 }
 
 void PendingFiles::removeStaleFiles(const std::string& folder) {

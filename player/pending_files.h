@@ -30,6 +30,10 @@ public:
     static std::string temporaryName(const std::string& finalPath, long processId);
     // The process that wrote a temporary file, if `fileName` is one of ours.
     static std::optional<long> writerOf(const std::string& fileName);
+    // Whether files can be made in `folder` ("" is the current one): one is made there under a
+    // temporary name and removed, so permissions, read-only file systems and the platform all
+    // have their say; false with the system's reason.
+    static bool canWriteIn(const std::string& folder, std::string& reason);
 
 private:
     void removeStaleFiles(const std::string& folder);

@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/imgutils.h>
@@ -11,15 +12,51 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <limits>
+#include <mutex>
 
 namespace fx::player {
 namespace {
 
-// FFmpeg's own chatter (encoder statistics and the like) would bury the tool's progress;
-// its errors still show.
-void quietFFmpeg() { av_log_set_level(AV_LOG_ERROR); }
+// FFmpeg's own lines (encoder statistics, warnings, its errors) would bury the tool's
+// progress and say less than its one-line messages: they reach the terminal only when asked
+// for, and otherwise the last error is kept to give the reason in those messages.
+std::atomic<bool> libraryLogShown{false};
+std::mutex lastLibraryErrorMutex;
+std::string lastLibraryError;
+
+void keepLibraryLine(void* object, int level, const char* format, va_list arguments) {
+    if (libraryLogShown) {
+        av_log_default_callback(object, level, format, arguments);
+        return;
+    }
+    if (level > AV_LOG_ERROR) return;
+    char line[512];
+    int printPrefix = 0;  // without the "[libx264 @ 0x...]" prefix
+    av_log_format_line2(object, level, format, arguments, line, sizeof line, &printPrefix);
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    const std::lock_guard<std::mutex> lock(lastLibraryErrorMutex);
+    lastLibraryError = text;
+}
+
+void routeLibraryLog() {
+    av_log_set_level(libraryLogShown ? AV_LOG_INFO : AV_LOG_ERROR);
+    av_log_set_callback(keepLibraryLine);
+}
+
+// " (the library's last error)" once, if it logged one since the last call.
+std::string libraryReason() {
+    const std::lock_guard<std::mutex> lock(lastLibraryErrorMutex);
+    std::string reason = lastLibraryError.empty() ? "" : " (" + lastLibraryError + ")";
+    lastLibraryError.clear();
+    return reason;
+}
 
 std::string describeError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -68,13 +105,24 @@ struct Streams {
     int audio = -1;
 };
 
+bool isStream(const std::string& path) { return path == "-" || isDeviceInput(path); }
+
+// A camera speaks Video4Linux; a pipe carries a stream FFmpeg recognises by its content.
+const AVInputFormat* inputFormatFor(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_character_file(std::filesystem::u8path(path), ec)) return nullptr;
+    avdevice_register_all();
+    return av_find_input_format("v4l2");
+}
+
 bool openInput(const std::string& path, FormatInput& input, Streams& streams, std::string& error) {
-    int result = avformat_open_input(&input.context, ffmpegUrl(path, "pipe:0"), nullptr, nullptr);
+    int result = avformat_open_input(&input.context, ffmpegUrl(path, "pipe:0"), inputFormatFor(path), nullptr);
     if (result >= 0) result = avformat_find_stream_info(input.context, nullptr);
     if (result >= 0) result = av_find_best_stream(input.context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (result < 0) {
         error = "cannot read '" + path + "': " +
-                (result == AVERROR_STREAM_NOT_FOUND ? std::string("no video in it") : describeError(result));
+                (result == AVERROR_STREAM_NOT_FOUND ? std::string("no video in it") : describeError(result)) +
+                libraryReason();
         return false;
     }
     streams.video = result;
@@ -88,25 +136,70 @@ int64_t originOf(const AVStream& stream) { return stream.start_time == AV_NOPTS_
 
 int64_t timestampOf(const AVPacket& packet) { return packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts; }
 
-// Frames are counted from the packets of a second, demux-only pass: cheap, and exact where
-// the stream's own count is missing or an estimate.
-int countFrames(const std::string& path, const Section& section, FrameRate rate) {
+// What the times of a stream's packets are counted in, from its start.
+struct StreamClock {
+    int index = -1;
+    int64_t origin = 0;
+    AVRational timeBase = {1, 1};
+
+    static StreamClock of(const AVStream& stream) { return {stream.index, originOf(stream), stream.time_base}; }
+    double secondsOf(int64_t timestamp) const { return (timestamp - origin) * av_q2d(timeBase); }
+};
+
+// Where an input's picture and sound end, in seconds from each stream's start, learnt from
+// their packets as the demuxer meets them.
+class StreamEnds {
+public:
+    StreamEnds(StreamClock video, std::optional<StreamClock> sound, FrameRate rate)
+        : video_(video), sound_(sound), frame_(1.0 / rate.perSecond()) {}
+
+    void add(const AVPacket& packet) {
+        if (packet.stream_index == video_.index) {
+            picture_ = std::max(picture_, endOf(packet, video_, picture_, frame_));
+            ++pictures_;
+        } else if (sound_ && packet.stream_index == sound_->index) {
+            soundEnd_ = std::max(soundEnd_, endOf(packet, *sound_, soundEnd_, 0.0));
+        }
+    }
+
+    bool hasPictures() const { return pictures_ > 0; }
+    double end() const { return std::max(picture_, soundEnd_); }
+
+private:
+    // A packet without a time follows the one before it; one without a length lasts `length`.
+    static double endOf(const AVPacket& packet, const StreamClock& clock, double previousEnd, double length) {
+        const int64_t timestamp = timestampOf(packet);
+        const double start = timestamp == AV_NOPTS_VALUE ? previousEnd : clock.secondsOf(timestamp);
+        return start + (packet.duration > 0 ? packet.duration * av_q2d(clock.timeBase) : length);
+    }
+
+    StreamClock video_;
+    std::optional<StreamClock> sound_;
+    double frame_;
+    double picture_ = 0.0, soundEnd_ = 0.0;
+    int pictures_ = 0;
+};
+
+std::optional<StreamClock> soundClock(const AVFormatContext& input, const Streams& streams, bool withSound) {
+    if (!withSound || streams.audio < 0) return std::nullopt;
+    return StreamClock::of(*input.streams[streams.audio]);
+}
+
+// The ends from every packet of a second, demux-only pass over a file: cheap, and exact where
+// the container's durations are missing or estimates.
+std::optional<StreamEnds> measureEnds(const std::string& path, bool withSound, FrameRate rate) {
     FormatInput input;
     Streams streams;
     std::string ignored;
-    if (!openInput(path, input, streams, ignored)) return 0;
-    const AVStream& stream = *input.context->streams[streams.video];
+    if (!openInput(path, input, streams, ignored)) return std::nullopt;
+    StreamEnds ends(StreamClock::of(*input.context->streams[streams.video]),
+                    soundClock(*input.context, streams, withSound), rate);
     Packet packet;
-    int frames = 0;
     while (av_read_frame(input.context, packet.packet) >= 0) {
-        if (packet.packet->stream_index == streams.video) {
-            const int64_t timestamp = timestampOf(*packet.packet);
-            frames += timestamp == AV_NOPTS_VALUE ||
-                      section.holds((timestamp - originOf(stream)) * av_q2d(stream.time_base), rate);
-        }
+        ends.add(*packet.packet);
         av_packet_unref(packet.packet);
     }
-    return frames;
+    return ends;
 }
 
 // The matrix a player assumes for untagged video: BT.709 from HD up, BT.601 below.
@@ -186,11 +279,12 @@ private:
 
 namespace {
 
+// Frames at the input's frame rate over its whole time line: a variable-rate input's pictures
+// repeated over its gaps, and the last one held while the sound goes on.
 class VideoSource : public FrameSource {
 public:
-    bool open(const std::string& path, const Section& section, std::string& error) {
+    bool open(const std::string& path, const Section& section, bool withSound, std::string& error) {
         path_ = path;
-        section_ = section;
         if (!openInput(path, input_, streams_, error)) return false;
         const AVStream& stream = *input_.context->streams[streams_.video];
         const AVCodec* decoder = decoderFor(stream);
@@ -202,49 +296,149 @@ public:
             result = avcodec_open2(decoder_.context, decoder, nullptr);
         }
         if (result < 0) {
-            error = "cannot decode '" + path + "': " + describeError(result);
+            error = "cannot decode '" + path + "': " + describeError(result) + libraryReason();
             return false;
         }
-        timeBase_ = stream.time_base;
-        origin_ = originOf(stream);
+        clock_ = StreamClock::of(stream);
         const AVRational guessed = av_guess_frame_rate(input_.context, input_.context->streams[streams_.video], nullptr);
         if (guessed.num > 0 && guessed.den > 0) rate_ = {guessed.num, guessed.den};
-        if (path != "-") {
-            frames_ = countFrames(path, section, rate_);
-            if (*frames_ == 0) {
-                error = "cannot read '" + path + "': " +
-                        (section.start > 0.0 || section.duration ? "no video frames in the section asked for"
-                                                                 : "it holds no video frames");
-                return false;
-            }
-        }
+        grid_.emplace(rate_, section);
+        ends_.emplace(clock_, soundClock(*input_.context, streams_, withSound), rate_);
+        if (!isStream(path) && !measure(path, section, withSound, error)) return false;
         if (section.start > 0.0) {
             // Seekable files start decoding at the key frame before the section; streams read on to it.
-            const int64_t target = origin_ + static_cast<int64_t>(section.start / av_q2d(timeBase_));
-            if (path != "-") av_seek_frame(input_.context, streams_.video, target, AVSEEK_FLAG_BACKWARD);
+            const int64_t target = clock_.origin + static_cast<int64_t>(section.start / av_q2d(clock_.timeBase));
+            if (!isStream(path)) av_seek_frame(input_.context, streams_.video, target, AVSEEK_FLAG_BACKWARD);
         }
-        if (streams_.audio >= 0) openSound();
+        if (withSound && streams_.audio >= 0) openSound(section);
         return true;
     }
 
     std::optional<int> frameCount() const override { return frames_; }
     FrameRate rate() const override { return rate_; }
     std::vector<std::string> files() const override {
-        return path_ == "-" ? std::vector<std::string>{} : std::vector<std::string>{path_};
+        return isStream(path_) ? std::vector<std::string>{} : std::vector<std::string>{path_};
     }
     SoundTrack* sound() override { return sound_.get(); }
+    std::optional<double> length() const override { return length_; }
 
     bool read(Image& straight, double& seconds, std::string& error) override {
+        if (frames_ && next_ >= *frames_) {
+            error = "no frame after the last one";
+            return false;
+        }
+        if (!pictureUntil(next_, error)) return false;
+        if (!frames_ && next_ >= streamFrames()) return false;  // a stream ended
+        if (fresh_ && !convert(error)) return false;
+        fresh_ = false;
+        straight = picture_;
+        seconds = grid_->secondsOf(next_++);
+        return true;
+    }
+
+private:
+    // Frames of the file's time line, from its packets.
+    bool measure(const std::string& path, const Section& section, bool withSound, std::string& error) {
+        const std::optional<StreamEnds> ends = measureEnds(path, withSound, rate_);
+        if (!ends || !ends->hasPictures()) {
+            error = "cannot read '" + path + "': it holds no video frames";
+            return false;
+        }
+        length_ = ends->end();
+        frames_ = grid_->framesUntil(*length_);
+        if (*frames_ > 0) return true;
+        error = "cannot read '" + path + "': the section starts at " + secondsText(section.start) +
+                ", after its end (it lasts " + secondsText(*length_) + ")";
+        return false;
+    }
+
+    // A stream's frames, known once it has ended: up to the end of its picture or sound.
+    int streamFrames() const {
+        return grid_->framesUntil(videoEnded_ ? ends_->end() : std::numeric_limits<double>::infinity());
+    }
+
+    // Makes `current_` the newest picture that starts by frame `slot`; the first picture of all
+    // stands in for frames before it.
+    bool pictureUntil(int slot, std::string& error) {
+        while (!videoEnded_) {
+            if (!pending_) {
+                if (!decodeNext(error)) {
+                    if (!error.empty()) return false;
+                    videoEnded_ = true;
+                    break;
+                }
+                pending_ = true;
+            }
+            if (grid_->slotOf(secondsOf(*decoded_.frame)) > slot && (fresh_ || shown_ > 0)) break;
+            av_frame_unref(current_.frame);
+            av_frame_move_ref(current_.frame, decoded_.frame);
+            pending_ = false;
+            fresh_ = true;
+        }
+        if (fresh_ || shown_ > 0) return true;
+        error = "cannot decode '" + path_ + "': no picture came out of it" + libraryReason();
+        return false;
+    }
+
+    void openSound(const Section& section) {
+        const AVStream& audio = *input_.context->streams[streams_.audio];
+        const double toTicks = 1.0 / av_q2d(audio.time_base);
+        const int64_t start = originOf(audio) + static_cast<int64_t>(section.start * toTicks);
+        std::optional<int64_t> end;
+        if (section.duration) end = start + static_cast<int64_t>(*section.duration * toTicks);
+        sound_ = std::make_unique<SoundTrack>(audio, start, end);
+        sound_->readUntil = [this](double seconds) {
+            while (!sound_->ended() && sound_->reached() < seconds) {
+                if (readPacket() < 0) sound_->end();
+                av_packet_unref(packet_.packet);
+            }
+        };
+    }
+
+    double secondsOf(const AVFrame& frame) {
+        const int64_t timestamp = frame.best_effort_timestamp;
+        if (timestamp == AV_NOPTS_VALUE) return grid_->secondsOf(next_);
+        return clock_.secondsOf(timestamp);
+    }
+
+    // The next packet of the input; sound packets on the way go to the sound track.
+    int readPacket() {
+        const int result = av_read_frame(input_.context, packet_.packet);
+        if (result < 0) return result;
+        ends_->add(*packet_.packet);
+        if (sound_ && packet_.packet->stream_index == streams_.audio) sound_->offer(*packet_.packet);
+        return result;
+    }
+
+    // False with `error` empty when the decoder has given its last picture.
+    bool decodeNext(std::string& error) {
         for (;;) {
-            if (!decodeNext(error)) return false;
-            seconds = secondsOf(*decoded_.frame);
-            if (section_.holds(seconds, rate_)) break;
-            if (seconds >= section_.start) {
-                if (frames_) error = "'" + path_ + "' ended after " + std::to_string(decodedCount_) + " frames";
+            const int received = avcodec_receive_frame(decoder_.context, decoded_.frame);
+            if (received >= 0) return true;
+            if (received == AVERROR_EOF) return false;
+            if (received != AVERROR(EAGAIN)) {
+                error = "cannot decode '" + path_ + "': " + describeError(received) + libraryReason();
+                return false;
+            }
+            int result = 0;
+            for (;;) {
+                result = readPacket();
+                if (result < 0 || packet_.packet->stream_index == streams_.video) break;
+                av_packet_unref(packet_.packet);
+            }
+            // At the end of the file a null packet drains the frames the decoder still holds.
+            const int sent = avcodec_send_packet(decoder_.context, result < 0 ? nullptr : packet_.packet);
+            av_packet_unref(packet_.packet);
+            if (sent < 0 && sent != AVERROR_EOF) {
+                error = "cannot decode '" + path_ + "': " + describeError(sent) + libraryReason();
                 return false;
             }
         }
-        const AVFrame& frame = *decoded_.frame;
+    }
+
+    // `current_` into `picture_`, straight RGBA.
+    bool convert(std::string& error) {
+        const AVFrame& frame = *current_.frame;
         if (width_ == 0) {
             width_ = frame.width, height_ = frame.height;
         } else if (frame.width != width_ || frame.height != height_) {
@@ -262,85 +456,35 @@ public:
         const int* table = sws_getCoefficients(colourspaceOf(frame));
         sws_setColorspaceDetails(scaler_.context, table, frame.color_range == AVCOL_RANGE_JPEG, table, 1, 0,
                                  1 << 16, 1 << 16);
-        straight = Image(frame.width, frame.height);
-        uint8_t* planes[4] = {straight.rgba.data()};
+        picture_ = Image(frame.width, frame.height);
+        uint8_t* planes[4] = {picture_.rgba.data()};
         const int strides[4] = {frame.width * 4};
         sws_scale(scaler_.context, frame.data, frame.linesize, 0, frame.height, planes, strides);
-        ++decodedCount_;
+        ++shown_;
         return true;
     }
 
-private:
-    void openSound() {
-        const AVStream& audio = *input_.context->streams[streams_.audio];
-        const double toTicks = 1.0 / av_q2d(audio.time_base);
-        const int64_t start = originOf(audio) + static_cast<int64_t>(section_.start * toTicks);
-        std::optional<int64_t> end;
-        if (section_.duration) end = start + static_cast<int64_t>(*section_.duration * toTicks);
-        sound_ = std::make_unique<SoundTrack>(audio, start, end);
-        sound_->readUntil = [this](double seconds) {
-            while (!sound_->ended() && sound_->reached() < seconds) {
-                if (readPacket() < 0) sound_->end();
-                av_packet_unref(packet_.packet);
-            }
-        };
-    }
-
-    double secondsOf(const AVFrame& frame) {
-        const int64_t timestamp = frame.best_effort_timestamp;
-        if (timestamp == AV_NOPTS_VALUE) return decodedCount_ / rate_.perSecond();
-        return (timestamp - origin_) * av_q2d(timeBase_);
-    }
-
-    // The next packet of the input; sound packets on the way go to the sound track.
-    int readPacket() {
-        const int result = av_read_frame(input_.context, packet_.packet);
-        if (result >= 0 && sound_ && packet_.packet->stream_index == streams_.audio) sound_->offer(*packet_.packet);
-        return result;
-    }
-
-    bool decodeNext(std::string& error) {
-        for (;;) {
-            const int received = avcodec_receive_frame(decoder_.context, decoded_.frame);
-            if (received >= 0) return true;
-            if (received == AVERROR_EOF) {
-                if (frames_) error = "'" + path_ + "' ended after " + std::to_string(decodedCount_) + " frames";
-                return false;
-            }
-            if (received != AVERROR(EAGAIN)) {
-                error = "cannot decode '" + path_ + "': " + describeError(received);
-                return false;
-            }
-            int result = 0;
-            for (;;) {
-                result = readPacket();
-                if (result < 0 || packet_.packet->stream_index == streams_.video) break;
-                av_packet_unref(packet_.packet);
-            }
-            // At the end of the file a null packet drains the frames the decoder still holds.
-            const int sent = avcodec_send_packet(decoder_.context, result < 0 ? nullptr : packet_.packet);
-            av_packet_unref(packet_.packet);
-            if (sent < 0 && sent != AVERROR_EOF) {
-                error = "cannot decode '" + path_ + "': " + describeError(sent);
-                return false;
-            }
-        }
-    }
-
     std::string path_;
-    Section section_;
     FormatInput input_;
     Streams streams_;
     CodecContext decoder_;
-    FramePicture decoded_;
+    FramePicture decoded_;  // the next picture, once `pending_`
+    FramePicture current_;  // the picture of the frames being read
     Packet packet_;
     Scaler scaler_;
     std::unique_ptr<SoundTrack> sound_;
-    AVRational timeBase_ = {1, 1};
-    int64_t origin_ = 0;
+    StreamClock clock_;
     FrameRate rate_;
+    std::optional<FrameGrid> grid_;
+    std::optional<StreamEnds> ends_;
     std::optional<int> frames_;
-    int decodedCount_ = 0;
+    std::optional<double> length_;
+    Image picture_;
+    int next_ = 0;         // the next frame read() gives
+    int shown_ = 0;        // pictures converted so far
+    bool pending_ = false;
+    bool fresh_ = false;   // `current_` is newer than `picture_`
+    bool videoEnded_ = false;
     int width_ = 0, height_ = 0;
 };
 
@@ -503,12 +647,12 @@ public:
 
     bool open(OutputFormat format, const std::string& path, const std::string& temporaryPath,
               const VideoSinkOptions& options, std::string& error) {
-        path_ = path;
+        path_ = format.toStandardOutput ? "standard output" : path;
         alpha_ = keepsAlpha(format);
         const EncoderChoice choice = encoderFor(format.codec);
         const AVCodec* codec = avcodec_find_encoder_by_name(choice.encoder);
         if (!codec) {
-            error = "cannot write '" + path + "': this FFmpeg has no " + choice.encoder + " encoder";
+            error = "cannot write '" + path_ + "': this FFmpeg has no " + choice.encoder + " encoder";
             return false;
         }
         const std::string url = format.toStandardOutput ? "pipe:1" : temporaryPath;
@@ -516,7 +660,7 @@ public:
         AVStream* stream = result >= 0 ? avformat_new_stream(output_, nullptr) : nullptr;
         encoder_.context = stream ? avcodec_alloc_context3(codec) : nullptr;
         if (!encoder_.context) {
-            error = "cannot write '" + path + "': " + describeError(result < 0 ? result : AVERROR(ENOMEM));
+            error = "cannot write '" + path_ + "': " + describeError(result < 0 ? result : AVERROR(ENOMEM));
             return false;
         }
         AVCodecContext& c = *encoder_.context;
@@ -537,8 +681,8 @@ public:
         result = avcodec_open2(&c, codec, nullptr);
         if (result >= 0) result = avcodec_parameters_from_context(stream->codecpar, &c);
         if (result < 0) {
-            error = "cannot write '" + path + "': the " + choice.encoder + " encoder refused (" +
-                    describeError(result) + ")";
+            error = "cannot write '" + path_ + "': the " + choice.encoder + " encoder refused (" +
+                    describeError(result) + ")" + libraryReason();
             return false;
         }
         stream->time_base = c.time_base;
@@ -548,7 +692,7 @@ public:
         if (!(output_->oformat->flags & AVFMT_NOFILE)) result = avio_open(&output_->pb, url.c_str(), AVIO_FLAG_WRITE);
         if (result >= 0) result = avformat_write_header(output_, nullptr);
         if (result < 0) {
-            error = "cannot write '" + path + "': " + describeError(result);
+            error = "cannot write '" + path_ + "': " + describeError(result);
             return false;
         }
         picture_.frame->format = c.pix_fmt;
@@ -558,7 +702,7 @@ public:
         scaler_.context = sws_getContext(options.width, options.height, AV_PIX_FMT_RGBA, options.width, options.height,
                                          c.pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (result < 0 || !scaler_.context) {
-            error = "cannot write '" + path + "': no memory for its frames";
+            error = "cannot write '" + path_ + "': no memory for its frames";
             return false;
         }
         const int* table = sws_getCoefficients(AVCOL_SPC_BT709);
@@ -673,7 +817,7 @@ private:
     }
 
     bool failed(int result, std::string& error) const {
-        error = "cannot write '" + path_ + "': " + describeError(result);
+        error = "cannot write '" + path_ + "': " + describeError(result) + libraryReason();
         return false;
     }
 
@@ -710,17 +854,20 @@ private:
 
 bool videoFilesSupported() { return true; }
 
-std::unique_ptr<FrameSource> openVideoSource(const std::string& path, const Section& section, std::string& error) {
-    quietFFmpeg();
+void showLibraryLog(bool shown) { libraryLogShown = shown; }
+
+std::unique_ptr<FrameSource> openVideoSource(const std::string& path, const Section& section, bool withSound,
+                                             std::string& error) {
+    routeLibraryLog();
     auto source = std::make_unique<VideoSource>();
-    if (!source->open(path, section, error)) return nullptr;
+    if (!source->open(path, section, withSound, error)) return nullptr;
     return source;
 }
 
 std::unique_ptr<FrameSink> openVideoSink(OutputFormat format, const std::string& path,
                                          const std::string& temporaryPath, const VideoSinkOptions& options,
                                          std::string& error) {
-    quietFFmpeg();
+    routeLibraryLog();
     auto sink = std::make_unique<VideoSink>();
     if (!sink->open(format, path, temporaryPath, options, error)) return nullptr;
     return sink;

@@ -12,10 +12,17 @@ namespace fx::player {
 
 bool videoFilesSupported();
 
+// FFmpeg's log lines on standard error (with --verbose); without, none reach it.
+void showLibraryLog(bool shown);
+
 // Any file FFmpeg decodes ("-" reads a stream from standard input); alpha is kept where the
-// stream has it. Only the frames of `section` are read; the sound of the first audio stream
-// within it is kept for a sink (FrameSource::sound).
-std::unique_ptr<FrameSource> openVideoSource(const std::string& path, const Section& section, std::string& error);
+// stream has it. Frames come at the input's frame rate over its time line within `section`
+// (FrameGrid): a variable-rate input's pictures are repeated over gaps and dropped where two
+// take one frame. With `withSound` the time line lasts until the sound of the first audio
+// stream ends too (the last picture held), and that sound is kept for a sink
+// (FrameSource::sound).
+std::unique_ptr<FrameSource> openVideoSource(const std::string& path, const Section& section, bool withSound,
+                                             std::string& error);
 
 struct VideoSinkOptions {
     int width = 0, height = 0;

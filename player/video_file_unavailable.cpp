@@ -4,7 +4,9 @@ namespace fx::player {
 
 bool videoFilesSupported() { return false; }
 
-std::unique_ptr<FrameSource> openVideoSource(const std::string& path, const Section&, std::string& error) {
+void showLibraryLog(bool) {}
+
+std::unique_ptr<FrameSource> openVideoSource(const std::string& path, const Section&, bool, std::string& error) {
     error = "cannot read '" + path + "': this ffgl-render was built without FFmpeg and reads .png pictures and "
             "sequences only";
     return nullptr;

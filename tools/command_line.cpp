@@ -3,6 +3,8 @@
 #include "player/sequence_pattern.h"
 #include "tools/contact_sheet.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,15 +36,11 @@ const char* const kUsage =
     "         --format nut|matroska (-o -)   -an (no sound)\n"
     "         --sheet COLSxROWS SHEET.png (contact sheet)\n"
     "         --gl auto|software (auto: a GPU when there is one)\n"
-    "         --quiet (no progress or summary on stderr)   --verbose (the plug-in's log on stderr)\n"
+    "         --quiet (no progress or summary on stderr)   --verbose (the plug-in's log and FFmpeg's on stderr)\n"
     "         --pass-times (the plug-in prints its pass timer's figures every 30 frames)\n"
     "         --perf-log (with --benchmark: measures again with the performance log on)\n"
     "         --features (with --benchmark: each optional feature's frame against the default one)\n"
     "         --scales (with --benchmark: the demo at 1920x1080, 3840x2160 and 7680x4320)\n";
-
-namespace {
-
-constexpr int kLargestSide = 16384;
 
 bool parseNumber(const std::string& text, double& value) {
     char* end = nullptr;
@@ -56,6 +54,12 @@ bool parseWhole(const std::string& text, int lowest, int highest, int& value) {
     value = static_cast<int>(number);
     return true;
 }
+
+namespace {
+
+// Far above any driver's limit, which is checked later with the limit in the message; small
+// enough that sizes computed from it stay within an int.
+constexpr int kLargestSide = 1 << 20;
 
 bool parseSide(const std::string& text, int& side) {
     return text == "-1" ? (side = -1, true) : parseWhole(text, 1, kLargestSide, side);
@@ -95,8 +99,7 @@ std::string checkCombination(Options& options) {
         if (options.scales) return "--scales needs --benchmark";
     }
     const bool video = !options.input.empty() && inputKindOf(options.input) == InputKind::Video;
-    if (options.fps && video)
-        return "--fps applies to stills and sequences: a video keeps its own frame rate (" + options.input + ")";
+    if (options.fps && video) return videoRateRefusal(options.input, "stills and sequences");
     if (options.startNumber && (options.input.empty() || inputKindOf(options.input) != InputKind::Sequence))
         return "--start-number applies to a sequence input such as frames/%04d.png";
     if (options.width == -1 && options.height == -1) return "--size takes -1 on one side only";
@@ -104,6 +107,17 @@ std::string checkCombination(Options& options) {
 }
 
 }  // namespace
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string videoRateRefusal(const std::string& input, const std::string& appliesTo) {
+    const std::string problem = inputProblem(input);
+    return problem.empty() ? "--fps applies to " + appliesTo + ": a video keeps its own frame rate (" + input + ")"
+                           : problem;
+}
 
 std::optional<double> parseTime(const std::string& text) {
     double total = 0.0;
@@ -124,7 +138,7 @@ std::optional<double> parseTime(const std::string& text) {
 }
 
 bool parseSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find('x');
+    const size_t x = text.find_first_of("xX");
     return x != std::string::npos && parseSide(text.substr(0, x), width) && parseSide(text.substr(x + 1), height) &&
            (width > 0 || height > 0);
 }
@@ -180,10 +194,10 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
         } else if (arg == "--demo") {
             options.demoDirectory = value;
         } else if (arg == "--codec") {
-            options.codec = value;
+            options.codec = lowerCase(value);
         } else if (arg == "--format") {
-            if (value != "nut" && value != "matroska") return refuse("nut or matroska");
-            options.streamFormat = value;
+            options.streamFormat = lowerCase(value);
+            if (options.streamFormat != "nut" && options.streamFormat != "matroska") return refuse("nut or matroska");
         } else if (arg == "--set") {
             options.settings.push_back(value);
         } else if (arg == "--preset") {
@@ -191,7 +205,7 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
         } else if (arg == "--save-preset") {
             options.savePresetPath = value;
         } else if (arg == "--gl") {
-            if (!parseGLRenderer(value, options.renderer)) return refuse("auto or software");
+            if (!parseGLRenderer(lowerCase(value), options.renderer)) return refuse("auto or software");
         } else if (arg == "--sheet") {
             if (!ContactSheet::parseGrid(value, options.sheetColumns, options.sheetRows)) {
                 error = "--sheet takes COLSxROWS (1 to 64 each), for example 4x3, got '" + value + "'";

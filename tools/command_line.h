@@ -24,9 +24,9 @@ struct Options {
     bool help = false;
     bool version = false;
     bool quiet = false;
-    bool verbose = false;  // the plug-in's log messages on stderr
     bool overwrite = false;  // -y; -n (the default) keeps existing files
     bool noSound = false;    // -an
+    bool verbose = false;    // the plug-in's log and FFmpeg's own log lines on stderr
     std::string module, input, output, demoDirectory, codec, streamFormat, sheetPath, presetPath, savePresetPath;
     std::optional<player::OutputFormat> outputFormat;
     std::vector<std::string> settings;
@@ -43,10 +43,23 @@ struct Options {
 // False with a one-line message naming the argument and what to do.
 bool parseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
 
+// A finite number, the whole text.
+bool parseNumber(const std::string& text, double& value);
+// A whole number from `lowest` to `highest`.
+bool parseWhole(const std::string& text, int lowest, int highest, int& value);
+
+// Option values are names users type in any case ("ProRes", "Auto", "NUT").
+std::string lowerCase(std::string text);
+
+// Why --fps is refused for a video input: a video keeps its own frame rate; a folder or a
+// missing file is named as what it is. `appliesTo` lists the inputs it is for.
+std::string videoRateRefusal(const std::string& input, const std::string& appliesTo);
+
 // Seconds, "MM:SS[.ms]" or "HH:MM:SS[.ms]".
 std::optional<double> parseTime(const std::string& text);
 
-// "WxH" with 1 to 16384 on each side, or -1 on one side.
+// "WxH" (or "WXH") with whole numbers from 1 on each side, or -1 on one side; whether the
+// driver can draw that large is for the driver to say.
 bool parseSize(const std::string& text, int& width, int& height);
 
 }  // namespace fx::tools

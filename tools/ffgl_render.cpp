@@ -23,10 +23,12 @@
 #include "tools/preset.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -90,16 +92,6 @@ int runInfo(const Options& options) {
     return 0;
 }
 
-// Plain effects only: sources and mixers take a different number of inputs, and FFGL 1 speaks
-// another protocol.
-bool isFFGL2Effect(const PluginDescription& plugin, const std::string& path, std::string& error) {
-    if (plugin.type == FF_EFFECT && plugin.apiMajor >= 2) return true;
-    error = "'" + path + "' is not an FFGL 2 effect (it reports " +
-            (plugin.type == FF_EFFECT ? "an effect" : plugin.type == FF_SOURCE ? "a source" : "a mixer") +
-            " for FFGL " + std::to_string(plugin.apiMajor) + "." + std::to_string(plugin.apiMinor) + ")";
-    return false;
-}
-
 bool stderrIsTerminal() {
 #ifdef _WIN32
     return _isatty(_fileno(stderr)) != 0;
@@ -114,7 +106,21 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void requestStop(int signalNumber) {
     stopSignal = signalNumber;
+#ifdef SIGPIPE
+    // A closed pipe stays closed: the messages of the clean-up go nowhere, without a second signal.
+    if (signalNumber == SIGPIPE) {
+        std::signal(signalNumber, SIG_IGN);
+        return;
+    }
+#endif
     std::signal(signalNumber, SIG_DFL);
+}
+
+std::string stopReason() {
+#ifdef SIGPIPE
+    if (stopSignal == SIGPIPE) return "standard error or output was closed";
+#endif
+    return "interrupted";
 }
 
 // Seconds spent in each stage of a render, for the summary line.
@@ -145,7 +151,7 @@ std::string demoPath(const std::string& directory, const char* name) {
 
 // What a render is asked to write, settled before the first frame.
 struct RenderPlan {
-    int width = 0, height = 0;
+    fx::tools::OutputSize size;
     std::optional<int> total;  // nullopt: a stream, until it ends
     FrameRate rate;
     std::vector<ParameterSetting> settings;
@@ -159,8 +165,8 @@ public:
     bool open(const Options& options, const RenderPlan& plan, SoundTrack* sound, std::string& error) {
         if (options.outputFormat) {
             VideoSinkOptions video;
-            video.width = plan.width;
-            video.height = plan.height;
+            video.width = plan.size.width;
+            video.height = plan.size.height;
             video.rate = plan.rate;
             video.crf = options.crf;
             video.sound = options.noSound || !takesSound(*options.outputFormat) ? nullptr : sound;
@@ -168,8 +174,8 @@ public:
             if (!sink_) return false;
         }
         if (!options.sheetPath.empty())
-            sheet_ = std::make_unique<ContactSheet>(options.sheetColumns, options.sheetRows, *plan.total, plan.width,
-                                                    plan.height);
+            sheet_ = std::make_unique<ContactSheet>(options.sheetColumns, options.sheetRows, *plan.total,
+                                                    plan.size.width, plan.size.height);
         return true;
     }
 
@@ -197,26 +203,34 @@ public:
         return files_.commit(error);
     }
 
-    // Writes the sheet and the preset; each failure adds a message.
-    void finishExtras(const Options& options, const RenderPlan& plan, std::vector<std::string>& failures) {
-        std::string error;
-        if (sheet_ && !writeExtra(options.sheetPath, [&](const std::string& path) {
-                return writePng(path, sheet_->picture(), error);
-            }))
-            failures.push_back("cannot write the sheet '" + options.sheetPath + "'");
-        if (!options.savePresetPath.empty() && !writeExtra(options.savePresetPath, [&](const std::string& path) {
-                std::ofstream file(std::filesystem::u8path(path), std::ios::binary);
-                return static_cast<bool>(file << plan.presetText << std::flush);
-            }))
-            failures.push_back("cannot write the preset '" + options.savePresetPath + "'");
+    // Writes the sheet and the preset: the paths written go to `written`, a failure's message
+    // (with the system's reason) to `failures`.
+    void finishExtras(const Options& options, const RenderPlan& plan, std::vector<std::string>& written,
+                      std::vector<std::string>& failures) {
+        auto extra = [&](const std::string& path, auto&& write) {
+            std::string error;
+            (writeExtra(path, write, error) ? written : failures).push_back(error.empty() ? path : error);
+        };
+        if (sheet_) extra(options.sheetPath, [&](const std::string& path) {
+            std::string ignored;
+            return writePng(path, sheet_->picture(), ignored);
+        });
+        if (!options.savePresetPath.empty()) extra(options.savePresetPath, [&](const std::string& path) {
+            std::ofstream file(std::filesystem::u8path(path), std::ios::binary);
+            return static_cast<bool>(file << plan.presetText << std::flush);
+        });
     }
 
 private:
     template <typename Write>
-    static bool writeExtra(const std::string& path, Write&& write) {
+    static bool writeExtra(const std::string& path, Write&& write, std::string& error) {
         PendingFiles file;
-        std::string error;
-        return write(file.reserve(path)) && file.commit(error);
+        errno = 0;
+        if (!write(file.reserve(path))) {
+            error = "cannot write '" + path + "': " + (errno ? std::strerror(errno) : "the write failed");
+            return false;
+        }
+        return file.commit(error);
     }
 
     PendingFiles files_;
@@ -231,9 +245,14 @@ constexpr int kBenchmarkCycle = 30;
 std::unique_ptr<FrameSource> openSource(const Options& options, std::string& error) {
     SourceRequest request;
     request.stillFrames = options.benchmark ? std::optional<int>(1) : options.frames;
+    // A section of a still is one picture at its start unless a video is made of it.
+    const bool video = options.outputFormat && isVideo(*options.outputFormat);
+    if (!request.stillFrames && !video && !options.input.empty() && inputKindOf(options.input) == InputKind::Still)
+        request.stillFrames = 1;
     request.stillRate = options.stillRate();
     request.section = options.section;
     request.startNumber = options.startNumber;
+    request.withSound = video && takesSound(*options.outputFormat) && !options.noSound;
     if (!options.input.empty()) return openFrameSource(options.input, request, error);
     const int frames = options.benchmark ? options.frames.value_or(kBenchmarkFrames) : generatedFrameCount(request);
     const int width = options.width > 0 ? options.width : options.benchmark ? 1920 : 640;
@@ -270,22 +289,14 @@ bool benchmark(const FFGLHost& host, const PluginDescription& plugin, const std:
     return fx::tools::runBenchmark(host, plugin, settings, pictures, benchmark, error);
 }
 
-// The output size: --size, the input's, or one side from the other keeping the input's aspect
-// (rounded to what the codec needs). A stretched aspect is pointed out once.
-void chooseSize(const Options& options, const Image& first, int multiple, RenderPlan& plan) {
-    plan.width = options.width, plan.height = options.height;
-    auto keepAspect = [multiple](int given, int from, int to) {
-        const double exact = double(given) * to / from;
-        return std::max(multiple, static_cast<int>(std::lround(exact / multiple)) * multiple);
-    };
-    if (plan.width == 0) plan.width = first.width, plan.height = first.height;
-    else if (plan.height == -1) plan.height = keepAspect(plan.width, first.width, first.height);
-    else if (plan.width == -1) plan.width = keepAspect(plan.height, first.height, first.width);
-    else if (std::abs(double(plan.width) / plan.height - double(first.width) / first.height) >
-             0.01 * double(first.width) / first.height)
-        note("note: --size " + std::to_string(plan.width) + "x" + std::to_string(plan.height) +
-             " stretches the input's " + std::to_string(first.width) + "x" + std::to_string(first.height) +
-             " picture; give " + std::to_string(plan.width) + "x-1 to keep its aspect");
+// A section that runs past the input's end is cut there, and said so.
+void noteShortSection(const Options& options, const FrameSource& source) {
+    const std::optional<double> length = source.length();
+    const Section& section = options.section;
+    if (!length || !section.duration || section.start + *section.duration <= *length + 0.5 / source.rate().perSecond())
+        return;
+    note("note: '" + options.input + "' lasts " + secondsText(*length) + ", so the section ends there, after " +
+         secondsText(*length - section.start) + " instead of " + secondsText(*section.duration));
 }
 
 // Every path the render writes, checked before the first frame (a sequence last, against the
@@ -316,18 +327,18 @@ bool makeDemoFolder(const Options& options, std::string& error) {
     return false;
 }
 
+// `extras`: the sheet and the preset, those that were written.
 std::string summaryOf(const Options& options, const RenderPlan& plan, const std::string& renderer,
-                      const StageTimes& times) {
+                      const StageTimes& times, const std::vector<std::string>& extras) {
     std::vector<std::string> written;
     if (!options.output.empty()) written.push_back(options.output == "-" ? "standard output" : options.output);
     if (!options.demoDirectory.empty()) written.push_back(options.demoDirectory);
-    if (!options.sheetPath.empty()) written.push_back(options.sheetPath);
-    if (!options.savePresetPath.empty()) written.push_back(options.savePresetPath);
+    written.insert(written.end(), extras.begin(), extras.end());
     std::string places;
     for (size_t i = 0; i < written.size(); ++i)
         places += (i == 0 ? "" : i + 1 == written.size() ? " and " : ", ") + written[i];
-    return std::to_string(plan.width) + "x" + std::to_string(plan.height) + " on " + renderer + "; " + times.text() +
-           "; wrote " + places;
+    return std::to_string(plan.size.width) + "x" + std::to_string(plan.size.height) + " on " + renderer + "; " +
+           times.text() + "; wrote " + places;
 }
 
 class Render {
@@ -340,12 +351,14 @@ public:
         std::signal(SIGINT, requestStop);
         std::signal(SIGTERM, requestStop);
 #ifdef SIGPIPE
-        // A player that closes the pipe ends the render with an error, not a silent death.
-        if (options_.output == "-") std::signal(SIGPIPE, SIG_IGN);
+        // A player that closes the stream's pipe ends the render with a write error, as FFmpeg's
+        // does; a closed standard error (a log piped into head) stops it as a signal does,
+        // cleaning up what it wrote.
+        std::signal(SIGPIPE, options_.output == "-" ? SIG_IGN : requestStop);
 #endif
         RenderOutputs outputs;
         RenderSession session;
-        if (!session.open(host_, plan.settings, {first}, plan.width, plan.height, error) ||
+        if (!session.open(host_, plan.settings, {first}, plan.size.width, plan.size.height, error) ||
             !outputs.open(options_, plan, source.sound(), error))
             return fail(error, kSetupError);
         const std::string renderer = session.context->rendererName();
@@ -362,7 +375,7 @@ public:
         int frame = 0;
         for (; !plan.total || frame < total; ++frame) {
             if (stopSignal) {
-                error = "interrupted at frame " + std::to_string(frame + 1) +
+                error = stopReason() + " at frame " + std::to_string(frame + 1) +
                         (plan.total ? " of " + std::to_string(total) : std::string()) + "; nothing written";
                 return fail(error, 128 + stopSignal);
             }
@@ -371,6 +384,7 @@ public:
                     if (error.empty()) break;  // a stream ended (before --frames, if given)
                     return fail(error, kRunError);
                 }
+                picture = plan.size.fitted(std::move(picture));
                 if (!session.inputs[0]->replace(RenderSession::premultiplied(picture)))
                     return fail("the input changed its picture size at frame " + std::to_string(frame + 1), kRunError);
             }
@@ -397,9 +411,9 @@ public:
                    outputs.finish(error);
         });
         if (!written) return fail(error, kRunError);
-        std::vector<std::string> failures;
-        outputs.finishExtras(options_, plan, failures);
-        if (progress) progress->finish(summaryOf(options_, plan, renderer, times));
+        std::vector<std::string> extras, failures;
+        outputs.finishExtras(options_, plan, extras, failures);
+        if (progress) progress->finish(summaryOf(options_, plan, renderer, times, extras));
         for (const std::string& failure : failures)
             note(failure + "; the render itself is written");
         return failures.empty() ? 0 : kRunError;
@@ -410,35 +424,10 @@ private:
     const Options& options_;
 };
 
-// The settings of --preset, then of each --set: the last one given for a parameter wins.
-bool gatherSettings(const PluginDescription& plugin, const Options& options, std::vector<ParameterSetting>& settings,
-                    std::string& error) {
-    if (!options.presetPath.empty()) {
-        const auto preset = fx::tools::readPreset(plugin, options.presetPath, error);
-        if (!preset) return false;
-        settings = *preset;
-    }
-    for (const std::string& assignment : options.settings) {
-        const std::optional<ParameterSetting> setting = resolveSetting(plugin, assignment, error);
-        if (!setting) {
-            error = "--set " + assignment + ": " + error;
-            return false;
-        }
-        fx::tools::applySetting(settings, *setting);
-    }
-    return true;
-}
-
-// A render runs slower or faster than real time. Effects of this project follow the wall
-// clock unless FX_DEMO_CLOCK is set, and then the host's time: set it (keeping a value the
-// user gave) before the module is loaded, so a render follows the input's frame times and
-// gives the same pictures on every run.
-void followHostTime() {
-    if (!std::getenv("FX_DEMO_CLOCK")) setProcessVariable("FX_DEMO_CLOCK", "1");
-}
-
 int runRender(const Options& options) {
-    followHostTime();
+    // A render runs slower or faster than real time: it follows the input's frame times and
+    // gives the same pictures on every run.
+    fx::tools::followHostTime();
     // Read by the module when it is loaded.
     if (options.passTimes) setProcessVariable("FX_PASS_TIMES", "1");
     LoadedPlugin plugin;
@@ -447,10 +436,15 @@ int runRender(const Options& options) {
     const std::optional<PluginDescription> description = plugin.host().describe(nullptr, error);
     if (!description || !isFFGL2Effect(*description, options.module, error)) return fail(error, kSetupError);
     RenderPlan plan;
-    if (!gatherSettings(*description, options, plan.settings, error)) return fail(error, kSetupError);
+    if (!fx::tools::gatherSettings(*description, options.presetPath, options.settings, plan.settings, error))
+        return fail(error, kSetupError);
     plan.presetText = fx::tools::presetText(*description, plan.settings);
+    // Before any picture of that size is made.
+    if ((options.width > 0 || options.height > 0) && !fx::tools::checkDriverSize(options.width, options.height, error))
+        return fail("--size " + error, kSetupError);
     const std::unique_ptr<FrameSource> source = openSource(options, error);
     if (!source) return fail(error, kSetupError);
+    noteShortSection(options, *source);
     Image first;
     double firstSeconds = 0.0;
     if (!source->read(first, firstSeconds, error))
@@ -460,7 +454,11 @@ int runRender(const Options& options) {
                    ? 0
                    : fail(error, kRunError);
 
-    chooseSize(options, first, options.outputFormat ? sizeMultiple(*options.outputFormat) : 1, plan);
+    if (!plan.size.choose(options.width, options.height, *source, first,
+                          options.outputFormat ? sizeMultiple(*options.outputFormat) : 1, error))
+        return fail(error, kSetupError);
+    if (!plan.size.stretch.empty()) note(plan.size.stretch);
+    first = plan.size.fitted(std::move(first));
     plan.rate = source->rate();
     plan.total = source->frameCount();
     if (options.frames) plan.total = plan.total ? std::min(*plan.total, *options.frames) : *options.frames;
@@ -470,7 +468,8 @@ int runRender(const Options& options) {
         return fail(std::string(ramps ? "a ramp" : "--sheet") +
                         " needs the render's length, which a stream does not tell: add --frames N",
                     kSetupError);
-    if ((options.outputFormat && !checkSizeFor(*options.outputFormat, options.output, plan.width, plan.height, error)) ||
+    if ((options.outputFormat &&
+         !checkSizeFor(*options.outputFormat, options.output, plan.size.width, plan.size.height, error)) ||
         !checkOutputs(options, *source, plan, error) || !makeDemoFolder(options, error))
         return fail(error, kSetupError);
     return Render(plugin.host(), options).run(*source, std::move(plan), std::move(first), firstSeconds);
@@ -494,6 +493,7 @@ int main(int argc, char** argv) {
     HeadlessGLContext::chooseRenderer(options.renderer);
     // The pass times come through the plug-in's log.
     fx::player::PluginLog::process().echo(options.verbose || options.passTimes);
+    showLibraryLog(options.verbose);
     if (options.help) {
         std::fputs(fx::tools::kUsage, stdout);
         return 0;

@@ -3,6 +3,8 @@
 #include "player/description_text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +18,13 @@ std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// A '#' at the start of a line or after a blank starts a comment, so labels may hold one.
+std::string withoutComment(const std::string& line) {
+    for (size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at + 1))
+        if (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t') return line.substr(0, at);
+    return line;
 }
 
 std::string valueText(const ParameterDescription& parameter, float value) {
@@ -35,17 +44,18 @@ void applySetting(std::vector<ParameterSetting>& settings, const ParameterSettin
 
 std::optional<std::vector<ParameterSetting>> readPreset(const PluginDescription& plugin, const std::string& path,
                                                         std::string& error) {
+    errno = 0;
     std::ifstream file(std::filesystem::u8path(path));
     if (!file) {
-        error = "--preset '" + path + "': cannot open it";
+        error = "--preset '" + path + "': " + (errno ? std::strerror(errno) : "cannot open it");
         return std::nullopt;
     }
     std::vector<ParameterSetting> settings;
     int number = 0;
     for (std::string line; std::getline(file, line);) {
         ++number;
-        line = trimmed(line);
-        if (line.empty() || line[0] == '#') continue;
+        line = trimmed(withoutComment(line));
+        if (line.empty()) continue;
         const std::optional<ParameterSetting> setting = resolveSetting(plugin, line, error);
         if (!setting) {
             error = "--preset '" + path + "' line " + std::to_string(number) + ": " + error;
@@ -69,6 +79,25 @@ std::string presetText(const PluginDescription& plugin, const std::vector<Parame
         text += "\n";
     }
     return text;
+}
+
+bool gatherSettings(const PluginDescription& plugin, const std::string& presetPath,
+                    const std::vector<std::string>& assignments, std::vector<ParameterSetting>& settings,
+                    std::string& error) {
+    if (!presetPath.empty()) {
+        const auto preset = readPreset(plugin, presetPath, error);
+        if (!preset) return false;
+        settings = *preset;
+    }
+    for (const std::string& assignment : assignments) {
+        const std::optional<ParameterSetting> setting = resolveSetting(plugin, assignment, error);
+        if (!setting) {
+            error = "--set " + assignment + ": " + error;
+            return false;
+        }
+        applySetting(settings, *setting);
+    }
+    return true;
 }
 
 }  // namespace fx::tools

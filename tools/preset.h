@@ -1,5 +1,5 @@
 // Presets: the settings of a look kept in a file of "Name=value" lines (the --set syntax, ramps
-// included; blank lines and # comments are skipped).
+// included; blank lines and # comments, also after a value, are skipped).
 #pragma once
 
 #include "player/parameter_settings.h"
@@ -19,5 +19,11 @@ std::string presetText(const player::PluginDescription& plugin, const std::vecto
 
 // Adds `setting`, replacing an earlier one of the same parameter: the last one given wins.
 void applySetting(std::vector<player::ParameterSetting>& settings, const player::ParameterSetting& setting);
+
+// The settings of the preset at `presetPath` (if any), then of each --set assignment: the last
+// one given for a parameter wins.
+bool gatherSettings(const player::PluginDescription& plugin, const std::string& presetPath,
+                    const std::vector<std::string>& assignments, std::vector<player::ParameterSetting>& settings,
+                    std::string& error);
 
 }  // namespace fx::tools

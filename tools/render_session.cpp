@@ -27,6 +27,42 @@ void removeProcessVariable(const char* name) {
 #endif
 }
 
+void followHostTime() {
+    if (!std::getenv("FX_DEMO_CLOCK")) setProcessVariable("FX_DEMO_CLOCK", "1");
+}
+
+bool OutputSize::choose(int askedWidth, int askedHeight, const FrameSource& source, const Image& first, int multiple,
+                        std::string& error) {
+    const std::string misfit = source.sizeMisfit();
+    if (!misfit.empty() && askedWidth == 0) {
+        auto rounded = [multiple](int side) { return (side + multiple - 1) / multiple * multiple; };
+        error = misfit + "; give --size to fit every picture into one size (aspect kept, on transparency), for "
+                         "example --size " + std::to_string(rounded(first.width)) + "x" +
+                std::to_string(rounded(first.height));
+        return false;
+    }
+    fit = !misfit.empty();
+    width = askedWidth, height = askedHeight;
+    auto keepAspect = [multiple](int given, int from, int to) {
+        const double exact = double(given) * to / from;
+        return std::max(multiple, static_cast<int>(std::lround(exact / multiple)) * multiple);
+    };
+    if (width == 0) width = first.width, height = first.height;
+    else if (height == -1) height = keepAspect(width, first.width, first.height);
+    else if (width == -1) width = keepAspect(height, first.height, first.width);
+    else if (!fit && std::abs(double(width) / height - double(first.width) / first.height) >
+                         0.01 * double(first.width) / first.height)
+        stretch = "note: --size " + std::to_string(width) + "x" + std::to_string(height) + " stretches the input's " +
+                  std::to_string(first.width) + "x" + std::to_string(first.height) + " picture; give " +
+                  std::to_string(width) + "x-1 to keep its aspect";
+    return true;
+}
+
+Image OutputSize::fitted(Image picture) const {
+    if (!fit || (picture.width == width && picture.height == height)) return picture;
+    return fittedInto(picture, width, height);
+}
+
 int driverSizeLimit() {
     GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
@@ -35,16 +71,34 @@ int driverSizeLimit() {
     return std::min({texture, renderbuffer, viewport[0], viewport[1]});
 }
 
+namespace {
+
+// On the current context.
+bool fitsDriver(int width, int height, std::string& error) {
+    const int limit = driverSizeLimit();
+    if (width <= limit && height <= limit) return true;
+    error = std::to_string(width) + "x" + std::to_string(height) + " is above this driver's limit of " +
+            std::to_string(limit) + " pixels a side";
+    return false;
+}
+
+}  // namespace
+
+bool checkDriverSize(int width, int height, std::string& error) {
+    const std::unique_ptr<HeadlessGLContext> context = HeadlessGLContext::create(error);
+    return context && fitsDriver(width, height, error);
+}
+
 bool RenderSession::open(const FFGLHost& host, const std::vector<ParameterSetting>& settings,
                          const std::vector<Image>& sources, int width, int height, std::string& error) {
     context = HeadlessGLContext::create(error);
-    if (!context) return false;
-    const int limit = driverSizeLimit();
+    return context && prepare(host, settings, sources, width, height, error);
+}
+
+bool RenderSession::prepare(const FFGLHost& host, const std::vector<ParameterSetting>& settings,
+                            const std::vector<Image>& sources, int width, int height, std::string& error) {
+    if (!fitsDriver(width, height, error)) return false;
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    if (width > limit || height > limit) {
-        error = size + " is above this driver's limit of " + std::to_string(limit) + " pixels a side";
-        return false;
-    }
     for (const Image& source : sources) inputs.push_back(HostTexture::upload(premultiplied(source)));
     output = HostFramebuffer::create(width, height, error);
     if (!output) return false;

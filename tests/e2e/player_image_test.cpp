@@ -33,7 +33,9 @@ TEST(PlayerImage, ReadingSomethingElseFailsWithItsName) {
     EXPECT_FALSE(readPng(path, image, error));
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_FALSE(readPng(tempFile("player_image_test_missing.png"), image, error));
-    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot read '" + tempFile("player_image_test_missing.png") + "': No such file or directory"),
+              std::string::npos)
+        << error;
 }
 
 TEST(PlayerImage, PremultiplyAndBackRoundToNearest) {

@@ -59,7 +59,9 @@ TEST(PlayerRenderTool, EveryErrorIsOneActionableLineAndLeavesNoOutput) {
     ASSERT_TRUE(fx::player::writePng((directory / "odd.png").string(), fx::player::Image(7, 5), error)) << error;
     ASSERT_TRUE(fx::player::writePng((directory / "in" / "1.png").string(), picture, error)) << error;
     ASSERT_TRUE(fx::player::writePng((directory / "in" / "2.png").string(), picture, error)) << error;
-    std::ofstream(directory / "in" / "3.png") << "not a picture";
+    // A picture whose header reads but whose pixels stop short: found only when it is decoded.
+    ASSERT_TRUE(fx::player::writePng((directory / "in" / "3.png").string(), picture, error)) << error;
+    std::filesystem::resize_file(directory / "in" / "3.png", 40);
     std::ofstream(directory / "garbage.mp4") << "not a video";
 
     const std::string fixture = FX_FIXTURE_MODULE_PATH;
@@ -81,7 +83,7 @@ TEST(PlayerRenderTool, EveryErrorIsOneActionableLineAndLeavesNoOutput) {
         {fixture + in + " -o " + out + "/a.mp4 --codec hap", 2, "--codec hap does not go into .mp4; choose h264"},
         {fixture + in + " -o " + out + "/a.png --sheet 0x2 " + out + "/s.png", 2, "--sheet takes COLSxROWS"},
         {fixture + " -i " + (directory / "missing.mp4").string() + " -o " + out + "/a.mp4", 2, "cannot read '"},
-        {fixture + " -i " + (directory / "missing.png").string() + " -o " + out + "/a.png", 2, "cannot open '"},
+        {fixture + " -i " + (directory / "missing.png").string() + " -o " + out + "/a.png", 2, "cannot read '"},
         {fixture + " -i " + (directory / "garbage.mp4").string() + " -o " + out + "/a.mp4", 2, "cannot read '"},
         {fixture + in + " -o " + (directory / "nowhere" / "a.mp4").string(), 2, "there is no folder"},
         {fixture + in + " -o " + (directory / "nowhere" / "a.png").string(), 2, "there is no folder"},

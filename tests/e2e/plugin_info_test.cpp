@@ -119,7 +119,7 @@ TEST_F(PluginInfo, RenderToolPrintsTheSameAndChecksSettingNames) {
     // Names as a user types them pass, and the run goes on to the (missing) input.
     const ToolRun typedNames = runRenderTool(render + "'hue shift=0.5' --set mask_source=alpha --set render=50%");
     EXPECT_EQ(typedNames.exitCode, 2);
-    EXPECT_EQ(typedNames.output.rfind("ffgl-render: cannot open 'in.png'", 0), 0u) << typedNames.output;
+    EXPECT_EQ(typedNames.output.rfind("ffgl-render: cannot read 'in.png': No such file or directory", 0), 0u) << typedNames.output;
     const ToolRun wrongLabel = runRenderTool(render + "Render_Scale=40%");
     EXPECT_EQ(wrongLabel.exitCode, 2);
     EXPECT_NE(wrongLabel.output.find("'40%' is not an option of Render_Scale"), std::string::npos) << wrongLabel.output;

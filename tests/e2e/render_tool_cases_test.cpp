@@ -28,7 +28,13 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+// The first line after the progress lines that a render of more than a second prints.
+std::string firstLine(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("frame ", 0) != 0) return line;
+    return "";
+}
 
 std::string contents(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -41,7 +47,7 @@ std::map<std::string, std::string> probe(const fs::path& path) {
     for (const char* stream : {"v", "a"}) {
         const ToolRun run = runCommand(std::string(FX_FFPROBE) + " -v error -select_streams " + stream +
                                        ":0 -count_packets -show_entries stream=codec_name,pix_fmt,width,height,"
-                                       "nb_read_packets:stream_tags=alpha_mode -of default=noprint_wrappers=1 '" +
+                                       "r_frame_rate,duration,nb_read_packets:stream_tags=alpha_mode -of default=noprint_wrappers=1 '" +
                                        path.string() + "'");
         std::istringstream lines(run.output);
         for (std::string line; std::getline(lines, line);)
@@ -55,6 +61,14 @@ int packetsOf(const fs::path& path, const char* stream) {
     const auto fields = probe(path);
     const auto found = fields.find(std::string(stream) + ":nb_read_packets");
     return found == fields.end() ? 0 : std::stoi(found->second);
+}
+
+double durationOf(const fs::path& path, const char* stream) { return std::stod(probe(path)[std::string(stream) + ":duration"]); }
+
+Image opaque(int width, int height) {
+    Image image(width, height);
+    for (size_t i = 0; i < image.rgba.size(); i += 4) image.rgba[i] = 250, image.rgba[i + 3] = 255;
+    return image;
 }
 
 Image stripes(int width, int height) {
@@ -75,10 +89,18 @@ protected:
         fs::create_directories(directory_ / "seq");
         const std::string ffmpeg = std::string(FX_FFMPEG) + " -v error -y -f lavfi -i testsrc2=size=64x36:rate=10 ";
         // Two seconds with AAC sound, the same with PCM sound (which .mp4 cannot take), and a
-        // stream-friendly copy for standard input.
+        // stream-friendly copy for standard input. A variable-rate clip as phones make them:
+        // 4 s of sound, and 20 frames at 10 fps with none from 1 s to 3 s. An AVI whose sound
+        // runs 6 s after 1 s of picture.
+        const std::string second15 =
+            std::string(FX_FFMPEG) + " -v error -y -f lavfi -i testsrc2=size=64x36:rate=15:duration=1 ";
         for (const std::string& command :
              {ffmpeg + "-f lavfi -i sine=sample_rate=48000 -t 2 -pix_fmt yuv420p -c:a aac " + at("clip.mp4"),
-              ffmpeg + "-f lavfi -i sine=sample_rate=44100 -t 2 -c:v ffv1 -c:a pcm_s16le " + at("pcm.mkv")}) {
+              ffmpeg + "-f lavfi -i sine=sample_rate=44100 -t 2 -c:v ffv1 -c:a pcm_s16le " + at("pcm.mkv"),
+              ffmpeg + "-f lavfi -i sine=sample_rate=48000 -t 4 -vf \"select='not(between(t,1,2.95))'\" "
+                       "-fps_mode vfr -pix_fmt yuv420p -c:a aac " + at("vfr.mp4"),
+              second15 + "-f lavfi -i sine=sample_rate=44100:duration=6 -c:v ffv1 -c:a pcm_s16le " +
+                  at("long_sound.avi")}) {
             const ToolRun run = runCommand(command);
             ASSERT_EQ(run.exitCode, 0) << run.output;
         }
@@ -86,11 +108,24 @@ protected:
         ASSERT_TRUE(writePng(at("still.png"), stripes(64, 36), error)) << error;
         for (const char* name : {"seq/0005.png", "seq/0006.png", "seq/0007.png"})
             ASSERT_TRUE(writePng(at(name), stripes(64, 36), error)) << error;
+        // Photos of two sizes; a folder no one but root writes into, and a picture only root reads.
+        fs::create_directories(directory_ / "mixed");
+        ASSERT_TRUE(writePng(at("mixed/0001.png"), opaque(64, 36), error)) << error;
+        ASSERT_TRUE(writePng(at("mixed/0002.png"), opaque(30, 40), error)) << error;
+        fs::create_directories(directory_ / "locked");
+        fs::permissions(directory_ / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        ASSERT_TRUE(writePng(at("secret.png"), opaque(8, 8), error)) << error;
+        fs::permissions(at("secret.png"), fs::perms::none);
+        fs::create_directories(directory_ / "piped");
         fs::create_symlink(at("clip.mp4"), at("link.mp4"));
         fs::create_hard_link(at("clip.mp4"), at("hard.mp4"));
         std::ofstream(at("kept.mp4")) << "keep me";
         std::ofstream(at("look.preset")) << "# a look\nMode=Level\n\n  Level = 0.25\n";
         std::ofstream(at("bad.preset")) << "Mode=Level\nGain=1\n";
+        std::ofstream(at("commented.preset")) << "Mode=Level  # grey from Level\nLevel=0.25\t# a quarter\n";
+        std::ofstream(at("nan.preset")) << "Level=nan\n";
+        std::ofstream(at("broken.mp4")) << "not a video";
         std::ofstream(at("other.partial")) << "not ours";
         std::ofstream(PendingFiles::temporaryName(at("fresh.png"), 999999999)) << "left by a killed run";
     }
@@ -103,8 +138,15 @@ protected:
 
 fs::path RenderToolCases::directory_;
 
+// Root writes and reads everywhere: "{U}" at the start of a command runs it as the unprivileged
+// user "nobody" (a run that is not root's is unprivileged already).
+std::string asUnprivileged(const std::string& command) {
+    if (command.rfind("{U}", 0) != 0) return "";
+    return geteuid() == 0 ? "runuser -u nobody -- " : " ";
+}
+
 struct Case {
-    std::string command;             // arguments after the tool, "{D}" for the folder
+    std::string command;             // arguments after the tool, "{D}" for the folder, "{U}" above
     int exitCode;
     std::string firstLine;           // what the first line of standard error holds
     std::vector<std::string> exist = {};   // files that exist afterwards
@@ -213,13 +255,95 @@ TEST_F(RenderToolCases, CommandLinesExitStatusesMessagesAndFiles) {
          {"demo/source.png", "demo/side_by_side.png", "demo/2.png"}},
         {" --demo {D}/demo --size 32x18", 2, "--demo '{D}/demo/source.png' exists; add -y"},
         {" --version", 0, "ffgl-render "},
+        // Time lines: a variable-rate clip made constant-rate at its frame rate, its gap filled by
+        // the picture before it; sound that outlasts the picture, which holds.
+        {" -i {D}/vfr.mp4 -o {D}/vfr_out.mp4", 0, "40 frames in ", {"vfr_out.mp4"}, {},
+         [](const fs::path& d) {
+             const auto fields = probe(d / "vfr_out.mp4");
+             EXPECT_EQ(fields.at("v:r_frame_rate"), "10/1");
+             EXPECT_EQ(fields.at("v:nb_read_packets"), "40");
+             EXPECT_NEAR(std::stod(fields.at("v:duration")), 4.0, 0.01);
+             EXPECT_NEAR(std::stod(fields.at("a:duration")), 4.0, 0.03);
+         }},
+        {" -i {D}/long_sound.avi -o {D}/long_sound.mp4", 0, "90 frames in ", {"long_sound.mp4"}, {},
+         [](const fs::path& d) {
+             EXPECT_NEAR(durationOf(d / "long_sound.mp4", "v"), 6.0, 0.01);
+             EXPECT_NEAR(durationOf(d / "long_sound.mp4", "a"), 6.0, 0.03);
+         }},
+        {" -i {D}/long_sound.avi -o {D}/short_mute.mp4 -an", 0, "15 frames in ", {"short_mute.mp4"}},
+        {" -i {D}/vfr.mp4 -o {D}/vfr_section.mp4 --start 0.5 --duration 1", 0, "10 frames in ", {"vfr_section.mp4"}, {},
+         [](const fs::path& d) { EXPECT_NEAR(durationOf(d / "vfr_section.mp4", "a"), 1.0, 0.03); }},
+        // Every output folder is tried before the first frame.
+        {"{U} -i {D}/seq/%04d.png -o {D}/locked/%04d.png", 2,
+         "-o '{D}/locked/%04d.png': cannot write into the folder '{D}/locked' (Permission denied)", {},
+         {"locked/0001.png"}},
+        {"{U}" + still + " -o {D}/open.png --sheet 2x1 {D}/locked/sheet.png --save-preset {D}/locked/p.preset", 2,
+         "--sheet '{D}/locked/sheet.png': cannot write into the folder '{D}/locked' (Permission denied)", {},
+         {"open.png"}},
+        {"{U}" + still + " -o {D}/open.png --save-preset {D}/locked/p.preset", 2,
+         "--save-preset '{D}/locked/p.preset': cannot write into the folder"},
+        // Pictures of several sizes: refused before the first frame without --size, fitted with it.
+        {" -i {D}/mixed/%04d.png -o {D}/mixed_out%d.png", 2,
+         "'{D}/mixed/0002.png' is 30x40, the sequence starts at 64x36; give --size to fit every picture into one size "
+         "(aspect kept, on transparency), for example --size 64x36", {}, {"mixed_out1.png"}},
+        {" -i {D}/mixed/%04d.png -o {D}/mixed_out%d.png --size 64x-1", 0, "2 frames in ", {"mixed_out2.png"}, {},
+         [](const fs::path& d) {
+             Image second;
+             std::string error;
+             ASSERT_TRUE(readPng((d / "mixed_out2.png").string(), second, error)) << error;
+             ASSERT_EQ(second.width, 64);
+             ASSERT_EQ(second.height, 36);
+             EXPECT_EQ(second.pixel(2, 18)[3], 0) << "transparent beside the narrower picture";
+             EXPECT_EQ(second.pixel(32, 18)[3], 255);
+             EXPECT_EQ(second.pixel(32, 18)[0], 250);
+         }},
+        // Messages that say what is so.
+        {still + " -o {D}/x.png --size 20000x20000", 2, "--size 20000x20000 is above this driver's limit of "},
+        {still + " -o {D}/x.mp4 --size 16384x-1", 2, "-o '{D}/x.mp4': H.264 takes frames of up to 139264 macroblocks"},
+        {" -i {D}/broken.mp4 -o {D}/x.mp4", 2, "cannot read '{D}/broken.mp4': Invalid data found when processing input"},
+        {" -i {D}/seq -o {D}/x.mp4 --fps 2", 2, "-i '{D}/seq' is a folder; give its pictures as a sequence such as '{D}/seq/%04d.png'"},
+        {" -i {D}/nothere.mp4 -o {D}/x.mp4 --fps 2", 2, "cannot read '{D}/nothere.mp4': No such file or directory"},
+        {" -i {D}/nothere.png -o {D}/x.png", 2, "cannot read '{D}/nothere.png': No such file or directory"},
+        {"{U} -i {D}/secret.png -o {D}/x.png", 2, "cannot read '{D}/secret.png': Permission denied"},
+        {still + " -o {D}/x.png --set Level=nan", 2, "--set Level=nan: 'nan' is not a number (for Level)"},
+        {still + " -o {D}/x.png --preset {D}/nan.preset", 2, "--preset '{D}/nan.preset' line 1: 'nan' is not a number"},
+        // Friction.
+        {still + " -o {D}/commented.png --preset {D}/commented.preset", 0, "1 frame in ", {"commented.png"}, {},
+         [](const fs::path& d) {
+             Image picture;
+             std::string error;
+             ASSERT_TRUE(readPng((d / "commented.png").string(), picture, error)) << error;
+             EXPECT_EQ(picture.pixel(0, 0)[0], 64);
+         }},
+        {still + " -o {D}/upper.mov --codec ProRes --size 32X18 --gl Auto", 0, "1 frame in ", {"upper.mov"}, {},
+         [](const fs::path& d) { EXPECT_EQ(probe(d / "upper.mov")["v:width"], "32"); }},
+        {clip + " -o - --format NUT --frames 2 > {D}/upper.nut", 0, "2 frames in ", {"upper.nut"}},
+        // Standard error into a reader that stops after a byte: the run ends as at a signal, with
+        // nothing left behind (its status goes to a file; the pipe's is the reader's).
+        {still + " -o {D}/piped/%d.png --frames 1000000; echo $? > {D}/piped.status) 2>&1 | (head -c 1 > /dev/null", 0,
+         "", {}, {"piped/1.png"},
+         [](const fs::path& d) {
+             EXPECT_EQ(contents(d / "piped.status"), "141\n");
+             EXPECT_TRUE(fs::is_empty(d / "piped"));
+         }},
+        {clip + " -o {D}/past.mp4 --start 1.5 --duration 2", 0,
+         "note: '{D}/clip.mp4' lasts 2.00 s, so the section ends there, after 0.50 s instead of 2.00 s", {"past.mp4"}, {},
+         [](const fs::path& d) { EXPECT_EQ(packetsOf(d / "past.mp4", "v"), 5); }},
+        {clip + " -o {D}/x.mp4 --start 5", 2, "cannot read '{D}/clip.mp4': the section starts at 5.00 s, after its end (it lasts 2.00 s)"},
+        {still + " -o {D}/still_section.png --start 1 --duration 1", 0, "1 frame in ", {"still_section.png"}},
+        {still + " -o {D}/still_section.mp4 --start 1 --duration 1", 0, "30 frames in ", {"still_section.mp4"}},
+        {" --info " + std::string(FX_MODULE_PATH) + " > {D}/info.txt", 0, "renderer: ", {}, {},
+         [](const fs::path& d) {
+             EXPECT_NE(contents(d / "info.txt").find("\ndescription: (none given)\nabout: (none given)\n"), std::string::npos);
+         }},
     };
     const std::string folder = directory_.string();
     for (const Case& c : cases) {
-        const std::string command = replaced(c.command, "{D}", folder);
+        const std::string user = asUnprivileged(c.command);
+        const std::string command = replaced(user.empty() ? c.command : c.command.substr(3), "{D}", folder);
         SCOPED_TRACE(command);
         // In a subshell, so a command's own redirections apply before its standard error is taken.
-        const ToolRun run = runCommand("(" + std::string(FX_RENDER_TOOL) + (c.command.empty() ? "" : " " + kFixture + command) + ")");
+        const ToolRun run = runCommand("(" + user + FX_RENDER_TOOL + (c.command.empty() ? "" : " " + kFixture + command) + ")");
         const std::string output = withoutLoaderLines(run.output);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_NE(firstLine(output).find(replaced(c.firstLine, "{D}", folder)), std::string::npos) << run.output;

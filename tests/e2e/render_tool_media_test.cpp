@@ -258,7 +258,7 @@ TEST(RenderToolMedia, ProgressAndASummaryGoToStderrUnlessQuiet) {
 }
 
 // A sheet that cannot be written at the end costs the user the sheet, not the render: the clip
-// is delivered and the run says so and exits with 1. The render reads a stream the test holds
+// is delivered, the summary names only it, and the run says why the sheet is missing and exits 1. The render reads a stream the test holds
 // open, so the sheet's path can be blocked (a folder of that name) while it works.
 TEST(RenderToolMedia, ALateSheetFailureStillDeliversTheRender) {
     const std::filesystem::path directory = scratchDirectory("late_sheet");
@@ -311,9 +311,10 @@ TEST(RenderToolMedia, ALateSheetFailureStillDeliversTheRender) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << output;
     EXPECT_NE(output.find("20 frames in "), std::string::npos) << output;
-    EXPECT_NE(output.find("ffgl-render: cannot write the sheet '" + sheet + "'; the render itself is written"),
+    EXPECT_NE(output.find("; wrote " + out + "\nffgl-render: cannot write '" + sheet +
+                          "': Is a directory; the render itself is written\n"),
               std::string::npos)
-        << output;
+        << "the summary names only what was written, the failure once with its reason: " << output;
     EXPECT_EQ(probe(out).at("nb_read_frames"), "20");
     for (const auto& entry : std::filesystem::directory_iterator(directory))
         EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();

@@ -23,14 +23,16 @@ TEST(RenderToolCommandLine, ReadsTimesAndSizesAsUsersTypeThem) {
         const char* text;
         int width, height;
     };
-    for (const Size& size : {Size{"640x360", 640, 360}, Size{"640x-1", 640, -1}, Size{"-1x360", -1, 360}}) {
+    // Sizes above a driver's limit are the driver's to refuse, with the limit in the message.
+    for (const Size& size : {Size{"640x360", 640, 360}, Size{"640x-1", 640, -1}, Size{"-1x360", -1, 360},
+                             Size{"640X360", 640, 360}, Size{"20000x20000", 20000, 20000}}) {
         int width = 0, height = 0;
         EXPECT_TRUE(fx::tools::parseSize(size.text, width, height)) << size.text;
         EXPECT_EQ(width, size.width);
         EXPECT_EQ(height, size.height);
     }
     int width = 0, height = 0;
-    for (const char* bad : {"640", "-1x-1", "0x360", "640x-2", "16385x1", "640x360x", "x360", "640 x360"})
+    for (const char* bad : {"640", "-1x-1", "0x360", "640x-2", "2000000x1", "640x360x", "x360", "640 x360"})
         EXPECT_FALSE(fx::tools::parseSize(bad, width, height)) << bad;
 }
 

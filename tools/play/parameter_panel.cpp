@@ -1,0 +1,147 @@
+#include "tools/play/parameter_panel.h"
+
+#include "player/description_text.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace fx::tools {
+
+using namespace player;
+using namespace panel_layout;
+
+ParameterPanel::ParameterPanel(const PlayWindow& window) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the layout is fixed: nothing to keep between runs
+    ImGui::StyleColorsDark();
+    // Chains to the window's own key, pointer and button callbacks.
+    ImGui_ImplGlfw_InitForOpenGL(window.handle(), true);
+    ImGui_ImplOpenGL3_Init("#version 410 core");
+}
+
+ParameterPanel::~ParameterPanel() {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+}
+
+bool ParameterPanel::typing() const { return ImGui::GetIO().WantTextInput; }
+
+namespace {
+
+std::string shownName(const ParameterDescription& parameter) {
+    return parameter.displayName.empty() ? parameter.name : parameter.displayName;
+}
+
+// The option nearest to `value`, as the plug-in counts a value between two of them.
+int optionIndexOf(const ParameterDescription& parameter, float value) {
+    int nearest = 0;
+    for (size_t i = 1; i < parameter.optionValues.size(); ++i)
+        if (std::fabs(parameter.optionValues[i] - value) < std::fabs(parameter.optionValues[nearest] - value))
+            nearest = static_cast<int>(i);
+    return nearest;
+}
+
+std::string readBackText(const ParameterDescription& parameter, const std::optional<float>& value) {
+    if (!value) return "-";
+    if (parameter.isOption() && !parameter.optionValues.empty())
+        return parameter.optionLabels[size_t(optionIndexOf(parameter, *value))];
+    return formatNumber(*value);
+}
+
+}  // namespace
+
+void ParameterPanel::drawParameter(LiveParameters& parameters, size_t position) {
+    const ParameterDescription& parameter = parameters.plugin().parameters[position];
+    const std::string id = "##" + std::to_string(parameter.index);
+    if (ImGui::SmallButton(("R" + id).c_str())) parameters.reset(position);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("back to %s", formatNumber(parameter.defaultValue).c_str());
+    ImGui::SameLine();
+    ImGui::TextUnformatted(shownName(parameter).c_str());
+    ImGui::SameLine(kControlLeft);
+    ImGui::SetNextItemWidth(kControlWidth);
+    float value = parameters.value(position);
+    if (parameter.isOption()) {
+        std::vector<const char*> labels;
+        for (const std::string& label : parameter.optionLabels) labels.push_back(label.c_str());
+        int chosen = optionIndexOf(parameter, value);
+        if (ImGui::Combo(id.c_str(), &chosen, labels.data(), static_cast<int>(labels.size()),
+                         static_cast<int>(labels.size())))
+            parameters.set(position, parameter.optionValues[size_t(chosen)]);
+    } else if (parameter.type == FF_TYPE_BOOLEAN) {
+        bool on = value >= 0.5f;
+        if (ImGui::Checkbox(id.c_str(), &on)) parameters.set(position, on ? 1.0f : 0.0f);
+    } else if (parameter.type == FF_TYPE_EVENT) {
+        ImGui::Button(("fire" + id).c_str());
+        const float held = ImGui::IsItemActive() ? 1.0f : 0.0f;
+        if (held != value) parameters.set(position, held);
+    } else {
+        const bool whole = parameter.type == FF_TYPE_INTEGER;
+        if (ImGui::SliderFloat(id.c_str(), &value, parameter.range.min, parameter.range.max, whole ? "%.0f" : "%.3f"))
+            parameters.set(position, whole ? std::round(value) : value);
+    }
+    ImGui::SameLine();
+    ImGui::TextDisabled("%s", readBackText(parameter, parameters.readBack(position)).c_str());
+}
+
+PanelRequests ParameterPanel::draw(LiveParameters& parameters, const std::string& status, bool shown,
+                                   const std::optional<PointerState>& pointer) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    // The window's own pointer events, one per frame, instead of the backend's polled state.
+    ImGuiIO& io = ImGui::GetIO();
+    if (pointer) applied_ = *pointer;
+    io.MousePos = ImVec2(static_cast<float>(applied_.x), static_cast<float>(applied_.y));
+    for (int button = 0; button < 3; ++button) io.MouseDown[button] = applied_.buttons[button];
+    ImGui::NewFrame();
+    PanelRequests requests;
+    if (shown) {
+        const ImVec2 display = io.DisplaySize;
+        const float statusHeight = ImGui::GetFrameHeightWithSpacing();
+        ImGui::SetNextWindowPos(ImVec2(kLeft, kTop));
+        ImGui::SetNextWindowSize(ImVec2(kWidth, std::max(kFirstRow + kRowHeight, display.y - kTop - statusHeight - 4)));
+        ImGui::SetNextWindowBgAlpha(0.85f);
+        ImGui::Begin(parameters.plugin().name.c_str(), nullptr,
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                         ImGuiWindowFlags_NoSavedSettings);
+        ImGui::SetCursorPos(ImVec2(8, 28));
+        if (ImGui::Button("Reset all")) parameters.resetAll();
+        ImGui::SameLine();
+        requests.save = ImGui::Button("Save preset (S)");
+        ImGui::SameLine();
+        requests.load = ImGui::Button("Load preset (L)");
+        ImGui::SetCursorPos(ImVec2(8, 54));
+        ImGui::SetNextItemWidth(kWidth - 100);
+        ImGui::InputText("preset", &presetPath_);
+        size_t row = 0;
+        for (size_t position = 0; position < parameters.plugin().parameters.size(); ++position) {
+            const ParameterDescription& parameter = parameters.plugin().parameters[position];
+            if (parameter.isText() || !parameter.visible) continue;
+            ImGui::SetCursorPos(ImVec2(8, kFirstRow + kRowHeight * static_cast<float>(row++)));
+            drawParameter(parameters, position);
+        }
+        ImGui::End();
+        ImGui::SetNextWindowPos(ImVec2(0, display.y - statusHeight));
+        ImGui::SetNextWindowSize(ImVec2(display.x, statusHeight));
+        ImGui::SetNextWindowBgAlpha(0.7f);
+        ImGui::Begin("##status", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
+        ImGui::TextUnformatted(status.c_str());
+        ImGui::End();
+    }
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    return requests;
+}
+
+}  // namespace fx::tools
