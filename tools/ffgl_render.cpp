@@ -428,13 +428,11 @@ int runRender(const Options& options) {
     // A render runs slower or faster than real time: it follows the input's frame times and
     // gives the same pictures on every run.
     fx::tools::followHostTime();
-    // Read by the module when it is loaded.
-    if (options.passTimes) setProcessVariable("FX_PASS_TIMES", "1");
     LoadedPlugin plugin;
     std::string error;
-    if (!plugin.open(options.module, error)) return fail(error, kSetupError);
-    const std::optional<PluginDescription> description = plugin.host().describe(nullptr, error);
-    if (!description || !isFFGL2Effect(*description, options.module, error)) return fail(error, kSetupError);
+    const std::optional<PluginDescription> description =
+        fx::tools::openEffect(plugin, options.module, options.passTimes, error);
+    if (!description) return fail(error, kSetupError);
     RenderPlan plan;
     if (!fx::tools::gatherSettings(*description, options.presetPath, options.settings, plan.settings, error))
         return fail(error, kSetupError);

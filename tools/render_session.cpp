@@ -31,6 +31,16 @@ void followHostTime() {
     if (!std::getenv("FX_DEMO_CLOCK")) setProcessVariable("FX_DEMO_CLOCK", "1");
 }
 
+std::optional<PluginDescription> openEffect(LoadedPlugin& plugin, const std::string& module, bool passTimes,
+                                            std::string& error) {
+    // Read by the module when it is loaded.
+    if (passTimes) setProcessVariable("FX_PASS_TIMES", "1");
+    if (!plugin.open(module, error)) return std::nullopt;
+    std::optional<PluginDescription> description = plugin.host().describe(nullptr, error);
+    if (!description || !isFFGL2Effect(*description, module, error)) return std::nullopt;
+    return description;
+}
+
 bool OutputSize::choose(int askedWidth, int askedHeight, const FrameSource& source, const Image& first, int multiple,
                         std::string& error) {
     const std::string misfit = source.sizeMisfit();

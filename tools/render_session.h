@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "player/host_driver.h"
 #include "player/host_gl.h"
 #include "player/image_io.h"
+#include "player/loaded_plugin.h"
 #include "player/parameter_settings.h"
 
 namespace fx::tools {
@@ -23,6 +25,11 @@ void removeProcessVariable(const char* name);
 // Effects of this project follow the wall clock unless FX_DEMO_CLOCK is set, and then the
 // host's time: sets it (keeping a value the user gave) before the module is loaded.
 void followHostTime();
+
+// Loads an effect module as both tools do (the pass-time switch set before the module reads it)
+// and reads its description; nothing, with the reason, when it is no FFGL 2 effect.
+std::optional<player::PluginDescription> openEffect(player::LoadedPlugin& plugin, const std::string& module,
+                                                    bool passTimes, std::string& error);
 
 // The output size from --size (`width` x `height`, 0 for the input's, -1 on one side to keep
 // the input's aspect, rounded to a multiple of `multiple`).

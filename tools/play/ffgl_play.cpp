@@ -492,13 +492,11 @@ private:
 
 int runPlay(const PlayOptions& options) {
     followHostTime();
-    // Read by the module when it is loaded.
-    if (options.passTimes) setProcessVariable("FX_PASS_TIMES", "1");
     LoadedPlugin plugin;
     std::string error;
-    if (!plugin.open(options.module, error)) return fail(error, kSetupError);
-    const std::optional<PluginDescription> description = plugin.host().describe(nullptr, error);
-    if (!description || !isFFGL2Effect(*description, options.module, error)) return fail(error, kSetupError);
+    const std::optional<PluginDescription> description =
+        openEffect(plugin, options.module, options.passTimes, error);
+    if (!description) return fail(error, kSetupError);
     std::vector<ParameterSetting> settings;
     if (!gatherSettings(*description, options.presetPath, options.settings, settings, error))
         return fail(error, kSetupError);
