@@ -323,8 +323,8 @@ check_perf_log_under_wine() {
   [[ -f "$log" ]] || die "no perf.log in the Wine user's Documents\\KyvFX folder"
   grep -Eq "$line_format" "$log" || { cat "$log"; die "perf.log holds no line of the log's format"; }
   echo "perf.log: $(grep -E "$line_format" "$log" | head -1)"
-  local pass_format='^passes ms: stab [0-9.]+ fields [0-9.]+ hist [0-9.]+ pre [0-9.]+ state [0-9.]+ main [0-9.]+ blit [0-9.]+ debris [0-9.]+$'
-  grep -Eq "$pass_format" "$dir/output.txt" || { cat "$dir/output.txt"; die "no pass-time line on stderr"; }
+  local pass_format='^\[plug-in\] Zade Kestrovane: passes ms: stab [0-9.]+ fields [0-9.]+ hist [0-9.]+ pre [0-9.]+ state [0-9.]+ main [0-9.]+ blit [0-9.]+ debris [0-9.]+$'
+  grep -Eq "$pass_format" "$dir/output.txt" || { cat "$dir/output.txt"; die "no pass-time line from the plug-in's log on stderr"; }
   echo "stderr:   $(grep -E "$pass_format" "$dir/output.txt" | head -1)"
   grep -E '^(plug-in|performance log)' "$dir/output.txt"
 }
