@@ -44,7 +44,9 @@ inline void expectImagesNear(const reference::Image& actual, const reference::Im
         detail << ": got (" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << "), expected (" << e.r << ", "
                << e.g << ", " << e.b << ", " << e.a << ")";
     }
-    EXPECT_LE(difference.worst, tolerance) << what << ": " << detail.str();
+    // Channels are whole 8-bit steps: a difference of exactly `tolerance` steps may come out an ulp
+    // above it in float.
+    EXPECT_LE(difference.worst, tolerance + 1e-6f) << what << ": " << detail.str();
 }
 
 }  // namespace fx::support
