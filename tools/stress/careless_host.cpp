@@ -1,79 +1,18 @@
 #include "tools/stress/careless_host.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "tools/stress/careless_checks.h"
+#include "tools/stress/careless_values.h"
 #include "tools/stress/dice.h"
 
 namespace fx::stress {
 namespace {
-
-using player::ParameterDescription;
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// Codes whose input is a pointer; a null one must be refused.
-bool takesPointer(uint32_t code) {
-    switch (code) {
-    case FF_SET_PARAMETER:
-    case FF_PROCESS_OPENGL:
-    case FF_INSTANTIATE_GL:
-    case FF_SET_TIME:
-    case FF_RESIZE:
-    case FF_GET_PARAMETER_ELEMENT_NAME:
-    case FF_GET_PARAMETER_ELEMENT_VALUE:
-    case FF_SET_PARAMETER_ELEMENT_VALUE:
-    case FF_SET_BEATINFO:
-    case FF_SET_HOSTINFO:
-    case FF_GET_RANGE:
-    case FF_GET_THUMBNAIL:
-    case FF_GET_FILE_PARAMETER_EXTENSION:
-    case FF_GET_PARAMETER_EVENTS:
-    case FF_GET_SEPARATOR_ELEMENT_INDEX:
-    case FF_GET_PARAM_GROUP:
-    case FF_GET_PARAM_DISPLAY_NAME: return true;
-    default: return false;
-    }
-}
-
-// Codes that act on one instance; without a live one they must fail.
-bool needsInstance(uint32_t code) {
-    switch (code) {
-    case FF_GET_PARAMETER_DISPLAY:
-    case FF_SET_PARAMETER:
-    case FF_GET_PARAMETER:
-    case FF_GET_INPUT_STATUS:
-    case FF_PROCESS_OPENGL:
-    case FF_DEINSTANTIATE_GL:
-    case FF_SET_TIME:
-    case FF_RESIZE:
-    case FF_SET_PARAMETER_ELEMENT_VALUE:
-    case FF_SET_BEATINFO:
-    case FF_SET_HOSTINFO:
-    case FF_SET_SAMPLERATE:
-    case FF_GET_PARAMETER_EVENTS:
-    case FF_ENABLE_PLUGIN_CAP:
-    case FF_GET_PARAM_DISPLAY_NAME: return true;
-    default: return false;
-    }
-}
-
-// Codes that answer a pointer, where failure is a null pointer.
-bool answersPointer(uint32_t code) {
-    return code == FF_GET_PARAMETER_ELEMENT_NAME || code == FF_GET_FILE_PARAMETER_EXTENSION;
-}
-
-// Touches every byte of a returned string, so a sanitizer sees a read of freed or foreign memory.
-size_t readString(const void* text, size_t limit) {
-    if (!text || reinterpret_cast<uintptr_t>(text) == FF_FAIL_POINTER) return 0;
-    return strnlen(static_cast<const char*>(text), limit);
-}
 
 std::string viewportText(const FFGLViewportStruct& v) {
     return "{" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.width) + ", " +
@@ -101,7 +40,7 @@ struct LiveInstance {
 class CarelessHost {
 public:
     CarelessHost(const player::ModuleHost& host, const FuzzOptions& options)
-        : ffgl_(host.ffgl()), parameters_(host.description().parameters), options_(options), dice_(options.seed) {}
+        : ffgl_(host.ffgl()), options_(options), dice_(options.seed), values_(dice_, host.description().parameters) {}
 
     FuzzReport run() {
         report_.before = countLiveGLObjects();
@@ -109,9 +48,7 @@ public:
         for (uint64_t call = 0; call < options_.calls; ++call) makeOneCall();
         releaseEverything();
         report_.after = countLiveGLObjects();
-        if (report_.after != report_.before)
-            report_.faults.add("GL objects before the run: " + report_.before.describe() +
-                               "; after it: " + report_.after.describe());
+        checks_.census(report_.before, report_.after);
         return std::move(report_);
     }
 
@@ -127,12 +64,9 @@ private:
         const struct {
             int width, height, hardwareWidth, hardwareHeight;
         } shapes[] = {{24, 16, 0, 0}, {20, 12, 32, 16}, {1, 1, 0, 0}, {300, 7, 512, 8}};
-        for (const auto& shape : shapes) {
-            player::Image picture(shape.width, shape.height);
-            for (size_t i = 0; i < picture.rgba.size(); ++i) picture.rgba[i] = static_cast<uint8_t>(dice_.below(256));
-            for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
-            textures_.push_back(player::HostTexture::upload(picture, shape.hardwareWidth, shape.hardwareHeight));
-        }
+        for (const auto& shape : shapes)
+            textures_.push_back(player::HostTexture::upload(values_.aPicture(shape.width, shape.height),
+                                                            shape.hardwareWidth, shape.hardwareHeight));
         return true;
     }
 
@@ -141,7 +75,7 @@ private:
             LiveInstance& instance = live_.back();
             instance.seat->bind();
             if (!ffgl_.deinstantiate(instance.id)) report_.faults.add("clean-up: FF_DEINSTANTIATE_GL failed");
-            checkContract(*instance.seat, "clean-up FF_DEINSTANTIATE_GL");
+            checks_.contract(*instance.seat, "clean-up FF_DEINSTANTIATE_GL");
             live_.pop_back();
         }
         textures_.clear();
@@ -161,8 +95,6 @@ private:
         return anyOtherCode();
     }
 
-    // --- choosing what a careless host sends ---
-
     // A live instance most of the time; sometimes none, or one already released.
     FFInstanceID anInstance(HostSeat*& seat) {
         seat = globalSeat_.get();
@@ -173,112 +105,6 @@ private:
         seat = instance.seat.get();
         return instance.id;
     }
-
-    uint32_t anIndex() {
-        const uint32_t count = static_cast<uint32_t>(parameters_.size());
-        switch (dice_.below(8)) {
-        case 0: return std::numeric_limits<uint32_t>::max();
-        case 1: return count + static_cast<uint32_t>(dice_.below(4));
-        case 2: return static_cast<uint32_t>(dice_.bits());
-        default: return count == 0 ? 0 : static_cast<uint32_t>(dice_.below(count));
-        }
-    }
-
-    // An index in the low 32 bits; hosts may leave junk in the upper ones.
-    FFMixed anIndexInput() {
-        FFMixed input;
-        input.PointerValue = nullptr;
-        if (dice_.oneIn(3)) input.PointerValue = reinterpret_cast<void*>(static_cast<uintptr_t>(dice_.bits()));
-        input.UIntValue = anIndex();
-        return input;
-    }
-
-    const ParameterDescription* parameterAt(uint32_t index) const {
-        return index < parameters_.size() ? &parameters_[index] : nullptr;
-    }
-
-    float aValue(const ParameterDescription* parameter) {
-        const RangeStruct range = parameter ? parameter->range : RangeStruct{0.0f, 1.0f};
-        switch (dice_.below(20)) {
-        case 0: return kNaN;
-        case 1: return kInf;
-        case 2: return -kInf;
-        case 3: return 1e30f;
-        case 4: return -1e30f;
-        case 5: return FLT_MAX;
-        case 6: return 1e-40f;  // denormal
-        case 7: return -0.0f;
-        case 8: return -dice_.between(0.0f, 100.0f);
-        case 9: return 11.7f;
-        case 10: return 4294967296.0f;
-        case 11: return range.min - 1.0f;
-        case 12: return range.max + 1.0f;
-        case 13: return dice_.oneIn(2) ? range.min : range.max;
-        case 14:
-            if (parameter && !parameter->optionValues.empty())
-                return dice_.pick(parameter->optionValues) + dice_.between(-0.4f, 0.4f);
-            [[fallthrough]];
-        default: return dice_.between(range.min, range.max);
-        }
-    }
-
-    FFGLViewportStruct aViewport() {
-        const uint32_t big = std::numeric_limits<uint32_t>::max();
-        // Extreme ones cost seconds a frame on the software renderer: one in eight.
-        switch (dice_.oneIn(8) ? dice_.below(11) : 11) {
-        case 0: return {0, 0, 0, 24};
-        case 1: return {0, 0, 32, 0};
-        case 2: return {0, 0, 1, 1};
-        case 3: return {0, 0, 6, 2306};
-        case 4: return {0, 0, 2924, 259559769};
-        case 5: return {0, 0, 259559769, 3};
-        case 6: return {0, 0, big, big};
-        case 7: return {0, 0, 65536, 65536};
-        case 8: return {0x80000000u, 0x80000000u, 16, 16};
-        case 9:
-            return {static_cast<uint32_t>(dice_.bits()), static_cast<uint32_t>(dice_.bits()),
-                    static_cast<uint32_t>(dice_.bits()), static_cast<uint32_t>(dice_.bits())};
-        case 10: return {0, 0, static_cast<uint32_t>(dice_.between(1, 9000)), static_cast<uint32_t>(dice_.between(1, 9000))};
-        default: {
-            // A part of the host's framebuffer, as a host drawing several layers into one target
-            // uses, from wide to a portrait twice as high.
-            const int width = dice_.between(1, 64);
-            return {static_cast<uint32_t>(dice_.below(8)), static_cast<uint32_t>(dice_.below(8)),
-                    static_cast<uint32_t>(width), static_cast<uint32_t>(dice_.between(1, std::min(48, 2 * width)))};
-        }
-        }
-    }
-
-    FFGLTextureStruct aTexture() {
-        FFGLTextureStruct texture = dice_.pick(textures_)->description();
-        switch (dice_.below(10)) {
-        case 0: texture.Width = texture.HardwareWidth * 3; break;  // a picture larger than its texture
-        case 1: texture.Height = texture.HardwareHeight + 5; break;
-        case 2: texture.Width = 0; break;
-        case 3: texture.HardwareHeight = 0; break;
-        case 4: texture.Handle = 0; break;
-        case 5: texture.Width = texture.Height = std::numeric_limits<uint32_t>::max(); break;
-        default: break;
-        }
-        return texture;
-    }
-
-    double aTime() {
-        switch (dice_.below(12)) {
-        case 0: break;  // stalls
-        case 1: hostTime_ -= dice_.unit() * 100.0; break;
-        case 2: return std::numeric_limits<double>::quiet_NaN();
-        case 3: return std::numeric_limits<double>::infinity();
-        case 4: return -std::numeric_limits<double>::infinity();
-        case 5: return 1e300;
-        case 6: return -dice_.unit() * 1e6;
-        case 7: hostTime_ += 3600.0 * 24.0; break;
-        default: hostTime_ += 1.0 / 60.0; break;
-        }
-        return hostTime_;
-    }
-
-    // --- making calls ---
 
     // Makes one call with the seat's framebuffer and viewport bound, then checks the contract
     // and, where the host gave nothing to act on, that the plug-in refused.
@@ -291,20 +117,9 @@ private:
         }
         seat.bind();
         const FFMixed result = ffgl_.call(code, input, instance);
-        checkContract(seat, description);
-        const bool nothingToActOn = (takesPointer(code) && input.PointerValue == nullptr) ||
-                                    (needsInstance(code) && !isLive(instance));
-        if (nothingToActOn) {
-            const bool refused = answersPointer(code) ? result.PointerValue == nullptr : result.UIntValue == FF_FAIL;
-            if (!refused) report_.faults.add(description + ": answered " + std::to_string(result.UIntValue) +
-                                             " instead of refusing");
-        }
+        checks_.contract(seat, description);
+        checks_.refusal(code, input, isLive(instance), result, description);
         return result;
-    }
-
-    void checkContract(const HostSeat& seat, const std::string& description) {
-        for (const std::string& violation : seat.contractViolations())
-            report_.faults.add(description + ": " + violation);
     }
 
     bool isLive(FFInstanceID id) const {
@@ -325,7 +140,7 @@ private:
         std::vector<FFGLTextureStruct*> pointers(count);
         std::string what = "PROCESS_OPENGL on " + viewportText(seat->viewport()) + " with " + std::to_string(count) + " inputs";
         for (uint32_t i = 0; i < count; ++i) {
-            textures[i] = aTexture();
+            textures[i] = values_.aTexture(textures_);
             pointers[i] = dice_.oneIn(8) ? nullptr : &textures[i];
             what += " " + (pointers[i] ? std::to_string(textures[i].Width) + "x" + std::to_string(textures[i].Height) +
                                              " in " + std::to_string(textures[i].HardwareWidth) + "x" +
@@ -346,8 +161,8 @@ private:
         HostSeat* seat = nullptr;
         const FFInstanceID instance = anInstance(seat);
         SetParameterStruct change = {};
-        change.ParameterNumber = anIndex();
-        const float value = aValue(parameterAt(change.ParameterNumber));
+        change.ParameterNumber = values_.anIndex();
+        const float value = values_.aValue(values_.parameterAt(change.ParameterNumber));
         change.NewParameterValue = ffMixedFromFloat(value);
         const bool nullChange = dice_.oneIn(15);
         call(FF_SET_PARAMETER, ffMixedFromPointer(nullChange ? nullptr : &change), instance, *seat,
@@ -362,7 +177,7 @@ private:
             report_.faults.add("host framebuffer: " + error);
             return;
         }
-        const FFGLViewportStruct viewport = aViewport();
+        const FFGLViewportStruct viewport = values_.aViewport();
         seat->setViewport(viewport);
         const bool nullViewport = dice_.oneIn(15);
         const FFMixed result = call(FF_INSTANTIATE_GL, ffMixedFromPointer(nullViewport ? nullptr : &viewport), nullptr,
@@ -391,7 +206,7 @@ private:
     void resize() {
         HostSeat* seat = nullptr;
         const FFInstanceID instance = anInstance(seat);
-        const FFGLViewportStruct viewport = aViewport();
+        const FFGLViewportStruct viewport = values_.aViewport();
         const bool nullViewport = dice_.oneIn(15);
         if (isLive(instance) && !nullViewport) seat->setViewport(viewport);
         call(FF_RESIZE, ffMixedFromPointer(nullViewport ? nullptr : &viewport), instance, *seat,
@@ -401,7 +216,7 @@ private:
     void setTime() {
         HostSeat* seat = nullptr;
         const FFInstanceID instance = anInstance(seat);
-        double seconds = aTime();
+        double seconds = values_.aTime();
         const bool nullTime = dice_.oneIn(15);
         call(FF_SET_TIME, ffMixedFromPointer(nullTime ? nullptr : &seconds), instance, *seat,
              "SET_TIME " + (nullTime ? "null" : floatText(seconds)));
@@ -410,7 +225,7 @@ private:
     void setBeat() {
         HostSeat* seat = nullptr;
         const FFInstanceID instance = anInstance(seat);
-        SetBeatinfoStruct beat = {aValue(nullptr) * 200.0f, aValue(nullptr)};
+        SetBeatinfoStruct beat = {values_.aValue(nullptr) * 200.0f, values_.aValue(nullptr)};
         const bool nullBeat = dice_.oneIn(15);
         call(FF_SET_BEATINFO, ffMixedFromPointer(nullBeat ? nullptr : &beat), instance, *seat,
              "SET_BEATINFO " + floatText(beat.bpm) + " " + floatText(beat.barPhase));
@@ -428,11 +243,11 @@ private:
 
         const bool nullInput = takesPointer(code) && dice_.oneIn(6);
         std::string what = "with ";
-        FFMixed input = anIndexInput();
+        FFMixed input = values_.anIndexInput();
         // Everything a pointer input may point at; the plug-in may write into it.
         GetRangeStruct range = {input.UIntValue, {0.0f, 0.0f}};
         GetParameterElementNameStruct element = {input.UIntValue, static_cast<uint32_t>(dice_.below(6))};
-        SetParameterElementValueStruct elementValue = {input.UIntValue, element.ElementNumber, ffMixedFromFloat(aValue(nullptr))};
+        SetParameterElementValueStruct elementValue = {input.UIntValue, element.ElementNumber, ffMixedFromFloat(values_.aValue(nullptr))};
         SetHostinfoStruct hostInfo = {dice_.oneIn(4) ? nullptr : "careless host", dice_.oneIn(4) ? nullptr : "0.1"};
         GetThumbnailStruct thumbnail = {7, 7, nullptr};
         ParamEventStruct events[4] = {};
@@ -441,7 +256,7 @@ private:
         std::memset(text, 'x', sizeof text);
         GetStringStruct string = {input.UIntValue,
                                   {dice_.oneIn(5) ? nullptr : text, static_cast<uint32_t>(dice_.below(sizeof text + 1))}};
-        double seconds = aTime();
+        double seconds = values_.aTime();
         void* pointer = nullptr;
         switch (code) {
         case FF_GET_RANGE: pointer = &range; break;
@@ -469,45 +284,20 @@ private:
             what += "index " + std::to_string(input.UIntValue);
         }
         const FFMixed result = call(code, input, instance, *seat, what);
-        if (string.stringBuffer.address && string.stringBuffer.maxToWrite < sizeof text &&
-            text[string.stringBuffer.maxToWrite] != 'x')
-            report_.faults.add("code " + std::to_string(code) + " wrote past maxToWrite " +
-                               std::to_string(string.stringBuffer.maxToWrite));
-        readAnswer(code, result);
-    }
-
-    // Reads what a pointer answer points at, as a host would.
-    void readAnswer(uint32_t code, FFMixed result) {
-        switch (code) {
-        case FF_GET_PARAMETER_NAME:
-        case FF_GET_PARAMETER_ELEMENT_NAME:
-        case FF_GET_PLUGIN_SHORT_NAME:
-        case FF_GET_FILE_PARAMETER_EXTENSION: readString(result.PointerValue, 4096); break;
-        case FF_GET_PARAMETER_DISPLAY: readString(result.PointerValue, 16); break;
-        case FF_GET_INFO:
-            if (result.PointerValue) readString(static_cast<const PluginInfoStruct*>(result.PointerValue)->PluginName, 16);
-            break;
-        case FF_GET_EXTENDED_INFO:
-            if (result.PointerValue) {
-                const auto* info = static_cast<const PluginExtendedInfoStruct*>(result.PointerValue);
-                readString(info->Description, 4096);
-                readString(info->About, 4096);
-            }
-            break;
-        default: break;
-        }
+        checks_.stringBounds(code, string, text, sizeof text);
+        CallChecks::readAnswer(code, result);
     }
 
     const player::FFGLHost& ffgl_;
-    const std::vector<ParameterDescription>& parameters_;
     const FuzzOptions& options_;
     Dice dice_;
+    CarelessValues values_;
     FuzzReport report_;
+    CallChecks checks_{report_.faults};
     std::unique_ptr<HostSeat> globalSeat_;
     std::vector<std::unique_ptr<player::HostTexture>> textures_;
     std::vector<LiveInstance> live_;
     std::vector<FFInstanceID> released_;
-    double hostTime_ = 0.0;
 };
 
 }  // namespace
