@@ -67,9 +67,9 @@ bool parseSide(const std::string& text, int& side) {
 
 // The options that take a value, and how many.
 int valuesOf(const std::string& arg) {
-    static const char* const one[] = {"-i",      "-o",      "--set",   "--size",   "--frames",       "--fps",
-                                      "--demo",  "--info",  "--codec", "--format", "--start",        "--duration",
-                                      "--crf",   "--preset", "--save-preset", "--gl", "--start-number"};
+    static const char* const one[] = {"--frames", "--fps",      "--demo", "--info",        "--start",
+                                      "--duration", "--crf",    "--save-preset", "--gl",   "--start-number"};
+    if (takesCommonValue(arg)) return 1;
     for (const char* name : one)
         if (arg == name) return 1;
     return arg == "--sheet" ? 2 : 0;
@@ -158,6 +158,11 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
             error = arg + " takes " + what + ", got '" + value + "'";
             return false;
         };
+        switch (readCommonOption(arg, value, options, error)) {
+        case OptionRead::Refused: return false;
+        case OptionRead::Read: continue;
+        case OptionRead::NotCommon: break;
+        }
         double number = 0.0;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
@@ -166,8 +171,6 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
             options.version = true;
         } else if (arg == "--benchmark") {
             options.benchmark = true;
-        } else if (arg == "--pass-times") {
-            options.passTimes = true;
         } else if (arg == "--perf-log") {
             options.perfLog = true;
         } else if (arg == "--features") {
@@ -176,32 +179,13 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
             options.scales = true;
         } else if (arg == "--quiet") {
             options.quiet = true;
-        } else if (arg == "--verbose") {
-            options.verbose = true;
-        } else if (arg == "-y" || arg == "--overwrite") {
-            options.overwrite = true;
         } else if (arg == "-n") {
             options.overwrite = false;
-        } else if (arg == "-an") {
-            options.noSound = true;
         } else if (arg == "--info") {
             options.info = true;
             options.module = value;
-        } else if (arg == "-i") {
-            options.input = value;
-        } else if (arg == "-o") {
-            options.output = value;
         } else if (arg == "--demo") {
             options.demoDirectory = value;
-        } else if (arg == "--codec") {
-            options.codec = lowerCase(value);
-        } else if (arg == "--format") {
-            options.streamFormat = lowerCase(value);
-            if (options.streamFormat != "nut" && options.streamFormat != "matroska") return refuse("nut or matroska");
-        } else if (arg == "--set") {
-            options.settings.push_back(value);
-        } else if (arg == "--preset") {
-            options.presetPath = value;
         } else if (arg == "--save-preset") {
             options.savePresetPath = value;
         } else if (arg == "--gl") {
@@ -216,9 +200,6 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
                 error = "--sheet writes one .png picture, got '" + options.sheetPath + "'";
                 return false;
             }
-        } else if (arg == "--size") {
-            if (!parseSize(value, options.width, options.height))
-                return refuse("WxH, for example 640x360 (or 640x-1 to keep the aspect)");
         } else if (arg == "--frames") {
             int frames = 0;
             if (!parseWhole(value, 1, 10000000, frames)) return refuse("a whole number of at least 1");
@@ -241,8 +222,6 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
                 return refuse(std::string(arg == "--start" ? "a time" : "a time above 0") +
                               " in seconds or [HH:]MM:SS[.ms], for example 90 or 1:30");
             (arg == "--start" ? options.section.start : options.section.duration.emplace()) = *seconds;
-        } else if (!arg.empty() && arg[0] != '-' && options.module.empty()) {
-            options.module = arg;
         } else {
             error = arg.size() > 1 && arg[0] == '-' ? "unknown option '" + arg + "' (see --help)"
                                                     : "unexpected argument '" + arg + "'";

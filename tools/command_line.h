@@ -5,6 +5,7 @@
 #include "player/frame_source.h"
 #include "player/gl_device_order.h"
 #include "player/output_format.h"
+#include "tools/common_options.h"
 
 #include <optional>
 #include <string>
@@ -14,23 +15,17 @@ namespace fx::tools {
 
 extern const char* const kUsage;
 
-struct Options {
+struct Options : CommonOptions {
     bool info = false;
     bool benchmark = false;
-    bool passTimes = false;
     bool perfLog = false;
     bool features = false;
     bool scales = false;
     bool help = false;
     bool version = false;
     bool quiet = false;
-    bool overwrite = false;  // -y; -n (the default) keeps existing files
-    bool noSound = false;    // -an
-    bool verbose = false;    // the plug-in's log and FFmpeg's own log lines on stderr
-    std::string module, input, output, demoDirectory, codec, streamFormat, sheetPath, presetPath, savePresetPath;
+    std::string demoDirectory, sheetPath, savePresetPath;
     std::optional<player::OutputFormat> outputFormat;
-    std::vector<std::string> settings;
-    int width = 0, height = 0;  // 0: the input's; -1 on one side: from the other, keeping the aspect
     std::optional<int> frames, crf, startNumber;
     std::optional<double> fps;
     player::Section section;

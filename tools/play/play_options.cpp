@@ -31,9 +31,8 @@ const char* const kPlayUsage =
 namespace {
 
 int valuesOf(const std::string& arg) {
-    static const char* const one[] = {"-i",       "-o",       "--set",   "--size",   "--frames",
-                                      "--fps",    "--codec",  "--format", "--crf",   "--preset",
-                                      "--start-number", "--monitor", "--osc", "--record"};
+    static const char* const one[] = {"--frames", "--fps", "--crf", "--start-number", "--monitor", "--osc", "--record"};
+    if (takesCommonValue(arg)) return 1;
     for (const char* name : one)
         if (arg == name) return 1;
     return arg == "--screenshot-after" ? 2 : 0;
@@ -94,6 +93,16 @@ bool parsePlayArguments(const std::vector<std::string>& args, PlayOptions& optio
             target = number;
             return true;
         };
+        if (arg == "--size" && value == "window") {
+            options.sizeFollowsWindow = true;
+            continue;
+        }
+        switch (readCommonOption(arg, value, options, error,
+                                 "WxH, for example 1280x720 (or 1280x-1 to keep the aspect), or window")) {
+        case OptionRead::Refused: return false;
+        case OptionRead::Read: continue;
+        case OptionRead::NotCommon: break;
+        }
         double number = 0.0;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
@@ -108,33 +117,8 @@ bool parsePlayArguments(const std::vector<std::string>& args, PlayOptions& optio
             options.fullScreen = true;
         } else if (arg == "--hide-panel") {
             options.hidePanel = true;
-        } else if (arg == "--pass-times") {
-            options.passTimes = true;
-        } else if (arg == "--verbose") {
-            options.verbose = true;
-        } else if (arg == "-y" || arg == "--overwrite") {
-            options.overwrite = true;
-        } else if (arg == "-an") {
-            options.noSound = true;
-        } else if (arg == "-i") {
-            options.input = value;
-        } else if (arg == "-o") {
-            options.output = value;
         } else if (arg == "--record") {
             options.recordPath = value;
-        } else if (arg == "--codec") {
-            options.codec = lowerCase(value);
-        } else if (arg == "--format") {
-            options.streamFormat = lowerCase(value);
-            if (options.streamFormat != "nut" && options.streamFormat != "matroska") return refuse("nut or matroska");
-        } else if (arg == "--set") {
-            options.settings.push_back(value);
-        } else if (arg == "--preset") {
-            options.presetPath = value;
-        } else if (arg == "--size") {
-            if (value == "window") options.sizeFollowsWindow = true;
-            else if (!parseSize(value, options.width, options.height))
-                return refuse("WxH, for example 1280x720 (or 1280x-1 to keep the aspect), or window");
         } else if (arg == "--frames") {
             if (!whole(1, 100000000, options.frames)) return refuse("a whole number of at least 1");
         } else if (arg == "--start-number") {
@@ -153,8 +137,6 @@ bool parsePlayArguments(const std::vector<std::string>& args, PlayOptions& optio
             std::optional<int> frame;
             if (!whole(1, 100000000, frame)) return refuse("a frame number of at least 1");
             options.screenshots.push_back({*frame, args[++i]});
-        } else if (!arg.empty() && arg[0] != '-' && options.module.empty()) {
-            options.module = arg;
         } else {
             error = arg.size() > 1 && arg[0] == '-' ? "unknown option '" + arg + "' (see --help)"
                                                     : "unexpected argument '" + arg + "'";

@@ -4,6 +4,7 @@
 
 #include "player/frame_source.h"
 #include "player/output_format.h"
+#include "tools/common_options.h"
 
 #include <optional>
 #include <string>
@@ -13,22 +14,16 @@ namespace fx::tools {
 
 extern const char* const kPlayUsage;
 
-struct PlayOptions {
+struct PlayOptions : CommonOptions {
     bool help = false;
     bool once = false;          // a clip, sequence or stream: quit at its end instead of looping
     bool paused = false;        // wait before the first frame until play (space, '.', OSC /play)
     bool everyFrame = false;    // never drop a frame to keep up with the input's clock
     bool fullScreen = false;
     bool hidePanel = false;
-    bool passTimes = false;
-    bool verbose = false;       // FFmpeg's own log lines too
-    bool overwrite = false;     // -y
-    bool noSound = false;       // -an
     bool sizeFollowsWindow = false;
-    std::string module, input, recordPath, output, codec, streamFormat, presetPath;
-    std::vector<std::string> settings;
+    std::string recordPath;
     std::optional<player::OutputFormat> recordFormat, streamOutputFormat;
-    int width = 0, height = 0;  // 0: the input's; -1 on one side: from the other, keeping the aspect
     std::optional<int> frames, crf, startNumber, monitor, oscPort;
     std::optional<double> fps;
     struct Screenshot {
