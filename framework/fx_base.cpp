@@ -35,12 +35,13 @@ FXBase::FXBase() {
     SetMaxInputs(1);
 }
 
-void FXBase::setupEffect(const std::string& fragmentCode, bool make3D, int autoMaterialRow, int defaultMaskScope) {
+void FXBase::setupEffect(const std::string& fragmentCode, bool make3D, BodyMotion bodyMotion, int autoMaterialRow,
+                         int defaultMaskScope) {
     this->autoMaterialRow = std::clamp(autoMaterialRow, 0, fx::kMaterialCount - 1);
 
     motionRevealEnabled = GetParam(fx::kMotionSensName) == nullptr;
     motionFieldEnabled = motionRevealEnabled;
-    genericInertia = !fx::readsBodyMotion(fragmentCode);
+    genericInertia = bodyMotion == BodyMotion::PictureRidesBody;
     fields.enable({motionFieldEnabled, genericInertia});
     addParams(fx::frameworkParams({motionRevealEnabled, make3D}, defaultMaskScope));
 

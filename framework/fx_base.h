@@ -20,6 +20,10 @@
 
 class FXBase : public ffglqs::Effect {
 public:
+    // Whether the effect's picture rides the moving body: the framework's generic inertia
+    // displaces it, or the effect reads the body's motion itself and is left undisplaced.
+    enum class BodyMotion { PictureRidesBody, EffectReadsIt };
+
     FXBase();
 
     int getAutoMaterialRow() const { return autoMaterialRow; }
@@ -32,7 +36,8 @@ public:
 protected:
     // The last call of an effect's constructor: parameters registered after it get no display
     // name and are not seen by the motion test.
-    void setupEffect(const std::string& fragmentCode, bool make3D, int autoMaterialRow, int defaultMaskScope);
+    void setupEffect(const std::string& fragmentCode, bool make3D, BodyMotion bodyMotion, int autoMaterialRow,
+                     int defaultMaskScope);
 
     FFResult Init() override;
     FFResult Render(ProcessOpenGLStruct* pGL) override;
