@@ -1,5 +1,6 @@
 #include "framework/program_assembly.h"
 
+#include "framework/glsl_constants.h"
 #include "shaders/shader_texts.h"
 
 namespace fx {
@@ -86,6 +87,8 @@ std::string assembleEffectProgram(std::string_view fragmentCode, const ProgramFl
     body += shaders::inertia_disc;
     body += shaders::main_wrapper;
     std::string program = programDefines(flags);
+    program += "\n";
+    program += glslConstants();
     program += shaders::program_prologue;
     program += shaders::safe_math;
     program += rewriteSafeMath(body);

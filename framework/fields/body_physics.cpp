@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "framework/glsl_constants.h"
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
 
@@ -20,7 +21,7 @@ bool BodyPhysics::buildPrograms() {
 
 bool BodyPhysics::buildInertiaProgram() {
     return buildFrameworkProgram(inertiaProgram,
-                                 {kGlslVersionLine, shaders::inertia_disc, shaders::inertia_prefilter_fragment});
+                                 {kGlslVersionLine, glslConstants(), shaders::inertia_disc, shaders::inertia_prefilter_fragment});
 }
 
 bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {
