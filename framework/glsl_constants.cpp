@@ -21,7 +21,7 @@ std::string declaration(const char* name, float value) {
 }
 
 std::string declarations() {
-    return declaration("kInertiaOnAbove", kInertiaOnAbove) + declaration("kStudio3DOnAbove", kStudio3DOnAbove) +
+    return "\n" + declaration("kInertiaOnAbove", kInertiaOnAbove) + declaration("kStudio3DOnAbove", kStudio3DOnAbove) +
            declaration("kMotionModeOnAbove", kMotionModeOnAbove) + declaration("kMotionOnAbove", kMotionOnAbove) +
            declaration("kVolume3DOnAbove", kVolume3DOnAbove) + declaration("kInertiaDiscTaps", kInertiaDiscTaps) +
            declaration("kInertiaStill", kInertiaStill) + declaration("kPieceCount", kPieceCount) +

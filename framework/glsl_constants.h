@@ -27,7 +27,8 @@ inline constexpr int kPieceCount = 96;
 // The physics field's rg times this is the body's velocity as the library and the debris use it.
 inline constexpr float kBodyVelocityScale = 1.6f;
 
-// The values above as GLSL constant declarations, one a line.
+// The values above as GLSL constant declarations, one a line, after a newline (the main
+// program's define block ends without one).
 std::string_view glslConstants();
 
 }  // namespace fx

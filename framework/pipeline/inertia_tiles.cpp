@@ -5,6 +5,7 @@
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
 #include "framework/gpu/scoped_viewport.h"
+#include "framework/program_assembly.h"
 
 namespace fx {
 
@@ -29,8 +30,7 @@ bool pointsReachTiles() {
 bool InertiaTiles::buildProgram() {
     pointsReachTile = pointsReachTiles();
     return buildFrameworkProgram(blockProgram, shaders::inertia_blocks_fragment) &&
-           buildFrameworkProgram(markProgram, {kGlslVersionLine, glslConstants(), shaders::inertia_disc,
-                                                shaders::inertia_tiles_fragment});
+           buildFrameworkProgram(markProgram, programText(shaders::programs::inertia_marks()));
 }
 
 bool InertiaTiles::canDraw(int width, int height) const {

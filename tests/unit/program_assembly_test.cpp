@@ -103,7 +103,7 @@ TEST(ProgramAssembly, GuardsTheBodyButNotTheFixedHead) {
     const std::string program = assembleEffectProgram(effect, flags);
 
     const std::string head =
-        programDefines(flags) + "\n" + std::string(glslConstants()) + std::string(shaders::program_prologue) +
+        programDefines(flags) + std::string(glslConstants()) + std::string(shaders::program_prologue) +
         std::string(shaders::safe_math);
     ASSERT_EQ(program.compare(0, head.size(), head), 0);
     EXPECT_EQ(program.compare(0, 30, "#define FX_GENERIC_INERTIA 1\n#"), 0);
