@@ -30,3 +30,62 @@ function(fx_embed_texts target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${gen_root})
 endfunction()
+
+# fx_program_list(<target> LIST <file> HEADER <name.h> TEXTS <header of the texts>)
+# Reads LIST (a program's name and its pieces a line; "#" starts a comment line) into
+# NAMESPACE::programs::<name>(), the pieces in order: an embedded text, or "@name" as a piece
+# for the C++ to fill in.
+function(fx_program_list target)
+  cmake_parse_arguments(P "" "LIST;HEADER;TEXTS;NAMESPACE" "" ${ARGN})
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(gen_dir ${PROJECT_BINARY_DIR}/generated/${rel})
+  get_filename_component(list_file ${P_LIST} ABSOLUTE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
+  file(STRINGS ${list_file} lines)
+  set(decls "")
+  set(defs "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" ";" words "${line}")
+    list(POP_FRONT words name)
+    set(pieces "")
+    foreach(piece IN LISTS words)
+      if(piece MATCHES "^@(.+)$")
+        list(APPEND pieces "{{}, \"${CMAKE_MATCH_1}\"}")
+      else()
+        list(APPEND pieces "{${P_NAMESPACE}::${piece}, {}}")
+      endif()
+    endforeach()
+    list(JOIN pieces ", " pieces)
+    string(APPEND decls "std::vector<ProgramPiece> ${name}();\n")
+    string(APPEND defs "std::vector<ProgramPiece> ${name}() { return {${pieces}}; }\n")
+  endforeach()
+  file(RELATIVE_PATH list_name ${PROJECT_SOURCE_DIR} ${list_file})
+  file(CONFIGURE OUTPUT ${gen_dir}/${P_HEADER} CONTENT "// Generated from ${list_name}; do not edit.
+#pragma once
+#include <string_view>
+#include <vector>
+
+namespace ${P_NAMESPACE} {
+// One piece of a program: an embedded text, or the name of a piece the C++ fills in.
+struct ProgramPiece {
+    std::string_view text;
+    std::string_view filled;  // the name after \"@\"; empty for an embedded text
+};
+namespace programs {
+${decls}}
+}
+" @ONLY)
+  get_filename_component(stem ${P_HEADER} NAME_WE)
+  file(CONFIGURE OUTPUT ${gen_dir}/${stem}.cpp CONTENT "// Generated from ${list_name}; do not edit.
+#include \"${rel}/${P_HEADER}\"
+#include \"${rel}/${P_TEXTS}\"
+
+namespace ${P_NAMESPACE}::programs {
+${defs}}
+" @ONLY)
+  target_sources(${target} PRIVATE ${gen_dir}/${stem}.cpp)
+endfunction()

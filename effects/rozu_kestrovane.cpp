@@ -19,5 +19,6 @@ ROZU_Kestrovane::ROZU_Kestrovane() {
     AddParam(ParamRange::Create("Saturation", 1.0f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Volume_3D", 0.0f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Mix", 1.0f, {0.0f, 1.0f}));
-    setupEffect(std::string(fx::effects::kestrovane), true, kLeafPaperRow, kFullFrameMask);
+    setupEffect(std::string(fx::effects::kestrovane), true, BodyMotion::PictureRidesBody, kLeafPaperRow,
+                kFullFrameMask);
 }

@@ -1,5 +1,7 @@
 #include "framework/frame_settings.h"
 
+#include "framework/glsl_constants.h"
+
 namespace fx {
 
 namespace {
@@ -25,7 +27,7 @@ FrameSettings FrameSettingsReader::read(const std::vector<float>& frameValues) c
     const auto at = [&](Slot slot) { return value(frameValues, slot); };
     FrameSettings s;
 
-    const bool reveal = motionReveal && at(Slot::MotionMode) > 0.5f && at(Slot::Motion) > 0.001f;
+    const bool reveal = motionReveal && at(Slot::MotionMode) > kMotionModeOnAbove && at(Slot::Motion) > kMotionOnAbove;
     FieldSettings& fields = s.fields;
     fields.person = at(Slot::Scope) > 0.5f;
     fields.maskMode = fields.person ? at(Slot::MaskSource) : 2.0f;
@@ -37,7 +39,8 @@ FrameSettings FrameSettingsReader::read(const std::vector<float>& frameValues) c
     fields.inertia = at(Slot::Inertia);
 
     // A block is left out only where its own test in the program would skip it.
-    s.acting = {fields.inertia > 0.0f, at(Slot::Studio3D) > 0.001f, reveal, at(Slot::Volume3D) > 0.001f};
+    s.acting = {fields.inertia > kInertiaOnAbove, at(Slot::Studio3D) > kStudio3DOnAbove, reveal,
+                at(Slot::Volume3D) > kVolume3DOnAbove};
     s.renderScale = static_cast<int>(at(Slot::RenderScale));
 
     const int material = static_cast<int>(at(Slot::Material));

@@ -1,13 +1,18 @@
-// The frame's parameters as its passes use them: taken once at the top of the frame from the
-// kit's frame values (a range held to its range, NaN at its minimum; an option rounded to an
-// element), so every pass of the frame reads the same value under the same rule.
+// What one frame reads, taken once at the top of the frame: the parameters as its passes use
+// them (from the kit's frame values: a range held to its range, NaN at its minimum; an option
+// rounded to an element), the host's viewport and the sizes that follow from it, and the clocks.
+// Every pass of the frame and the main program's uniforms read this one record.
 #pragma once
 
 #include <array>
+#include <vector>
 
+#include "ffgl/qs/frame_clock.h"
 #include "ffgl/qs/plugin.h"
 #include "framework/fields/helper_fields.h"
+#include "framework/gpu/viewport.h"
 #include "framework/parameter_table.h"
+#include "framework/pipeline/frame_geometry.h"
 #include "framework/program_assembly.h"
 
 namespace fx {
@@ -27,6 +32,16 @@ struct FrameSettings {
     float ground = 1.0f;
 
     bool debrisOn() const;
+};
+
+struct FrameRecord {
+    FrameSettings settings;
+    std::vector<float> values;  // every parameter's frame value, for the main program's uniforms
+    Viewport viewport;          // the host's: where the frame's output goes
+    FrameGeometry geometry;     // render scale and working size, from the viewport
+    int fieldHeight = 0;        // the fields are kFieldWidth x this, after the viewport's aspect
+    ClockReading clock;         // the kit's clock and the host's time
+    float beatClock = 0.0f;
 };
 
 class FrameSettingsReader {

@@ -35,12 +35,13 @@ FXBase::FXBase() {
     SetMaxInputs(1);
 }
 
-void FXBase::setupEffect(const std::string& fragmentCode, bool make3D, int autoMaterialRow, int defaultMaskScope) {
+void FXBase::setupEffect(const std::string& fragmentCode, bool make3D, BodyMotion bodyMotion, int autoMaterialRow,
+                         int defaultMaskScope) {
     this->autoMaterialRow = std::clamp(autoMaterialRow, 0, fx::kMaterialCount - 1);
 
     motionRevealEnabled = GetParam(fx::kMotionSensName) == nullptr;
     motionFieldEnabled = motionRevealEnabled;
-    genericInertia = !fx::readsBodyMotion(fragmentCode);
+    genericInertia = bodyMotion == BodyMotion::PictureRidesBody;
     fields.enable({motionFieldEnabled, genericInertia});
     addParams(fx::frameworkParams({motionRevealEnabled, make3D}, defaultMaskScope));
 
@@ -65,8 +66,18 @@ void FXBase::addParams(fx::ParamList params) {
 void FXBase::takeSettings() {
     if (frameValuesRead == GetFrameValuesVersion())
         return;
-    frame = settingsReader.read(GetFrameValues());
+    frame.values = GetFrameValues();
+    frame.settings = settingsReader.read(frame.values);
     frameValuesRead = GetFrameValuesVersion();
+}
+
+void FXBase::takeFrame(const fx::Viewport& host) {
+    takeSettings();
+    frame.viewport = host;
+    frame.geometry = fx::frameGeometry(host.width, host.height, frame.settings.renderScale, genericInertia);
+    frame.fieldHeight = fx::fieldHeight(host.width, host.height);
+    frame.clock = GetFrameClock().reading();
+    frame.beatClock = beatClock.advance(frame.clock.barPhase);
 }
 
 FFResult FXBase::Init() {
@@ -75,60 +86,69 @@ FFResult FXBase::Init() {
     if (!fields.buildPrograms() || (genericInertia && !inertiaTiles.buildProgram()) || !scaledOutput.buildProgram())
         return FF_FAIL;
     takeSettings();
-    mainVariants.prepare(frame.acting, drawsInTiles());
+    // Before any frame, the viewport the host instantiated with is the one frames will have.
+    const FFGLViewportStruct& stored = GetViewport();
+    mainVariants.prepare(frame.settings.acting,
+                         drawsInTiles(static_cast<int>(stored.width), static_cast<int>(stored.height)));
     return FF_SUCCESS;
 }
 
-bool FXBase::drawsInTiles() const {
-    const FFGLViewportStruct& host = GetViewport();
-    return genericInertia && inertiaTiles.canDraw(static_cast<int>(host.width), static_cast<int>(host.height));
+bool FXBase::drawsInTiles(int width, int height) const {
+    return genericInertia && inertiaTiles.canDraw(width, height);
 }
 
 ffglex::FFGLShader& FXBase::ChooseFrameProgram() {
-    return mainVariants.choose(frame.acting, GetShader(), drawsInTiles());
+    return mainVariants.choose(frame.settings.acting, GetShader(),
+                               drawsInTiles(frame.viewport.width, frame.viewport.height));
 }
 
 std::optional<fx::TiledPrograms> FXBase::ChooseTilePrograms() {
-    return mainVariants.chooseTiled(frame.acting);
+    return mainVariants.chooseTiled(frame.settings.acting);
 }
 
 FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     const FFGLTextureStruct* hostInput = firstInputTexture(pGL);
     if (hostInput == nullptr)
         return FF_FAIL;
-    const FFGLViewportStruct& stored = GetViewport();
-    if (!fields.ensureTargets(fx::kFieldWidth, fx::fieldHeight(stored.width, stored.height)))
-        return FF_FAIL;
-    takeSettings();
-    ffglex::FFGLShader& frameProgram = ChooseFrameProgram();
+    // The host's viewport is the one the frame draws into: the stored one can lag behind it.
     const fx::FrameGuard guard;
-    const fx::Viewport& host = guard.viewport();
+    takeFrame(guard.viewport());
+    if (!fields.ensureTargets(fx::kFieldWidth, frame.fieldHeight))
+        return FF_FAIL;
+    ffglex::FFGLShader& frameProgram = ChooseFrameProgram();
     performance.beginFrame();
-    const fx::FrameGeometry geometry = fx::frameGeometry(host.width, host.height, frame.renderScale, genericInertia);
 
-    const fx::FieldTextures made = fields.run(*hostInput, frameInputOf(*hostInput), frame.fields, GetHostTime(),
-                                              geometry, host, GetQuad(), performance);
+    const fx::FieldTextures made = fields.run(*hostInput, frameInputOf(*hostInput), frame.settings.fields,
+                                              frame.clock.hostTime, frame.geometry, frame.viewport, GetQuad(),
+                                              performance);
     afterFieldPasses();
-    fx::FinalStage* finalStage = prepareFinalStage(made, geometry, host);
+    fx::FinalStage* finalStage = prepareFinalStage(made);
     performance.startGroup(fx::PassGroup::Main);
-    drawMainPass(frameProgram, made, host, finalStage != nullptr ? finalStage->target() : nullptr);
+    drawMainPass(frameProgram, made, finalStage != nullptr ? finalStage->target() : nullptr);
     if (finalStage != nullptr) {
         performance.startGroup(finalStage == &debris ? fx::PassGroup::Debris : fx::PassGroup::Blit);
         finalStage->present(GetQuad());
     }
-    performance.endFrame(host.width, host.height, geometry.scale);
+    performance.endFrame(frame.viewport.width, frame.viewport.height, frame.geometry.scale);
     return FF_SUCCESS;
 }
 
-void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextures& made, const fx::Viewport& host,
+void FXBase::sendMainUniforms(ffglex::FFGLShader& program, fx::PassScope& pass, const fx::MainPassInputs& in) {
+    const fx::Viewport area = in.area();
+    SendFrameUniforms(program, frame.clock, static_cast<float>(area.width), static_cast<float>(area.height),
+                      frame.values);
+    fx::bindMainPassInputs(pass, in);
+}
+
+void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextures& made,
                           fx::RenderTarget* destination) {
     fx::MainPassInputs in;
     in.input = made.input;
     in.fieldTexelX = 1.0f / static_cast<float>(fields.width());
     in.fieldTexelY = 1.0f / static_cast<float>(fields.height());
     in.destination = destination;
-    in.host = host;
-    in.beatClock = beatClock.advance(GetBarPhase());
+    in.host = frame.viewport;
+    in.beatClock = frame.beatClock;
     in.maskField = made.mask->texture();
     in.motionField = made.motionTexture();
     in.physField = made.physics->texture();
@@ -141,9 +161,8 @@ void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextu
     if (destination != nullptr)
         destination->clear(0, 0, 0, 0);
     if (!tiled) {
-        SendFrameUniforms(frameProgram);
-        fx::PassScope pass(frameProgram, destination, host);
-        fx::bindMainPassInputs(pass, in);
+        fx::PassScope pass(frameProgram, destination, frame.viewport);
+        sendMainUniforms(frameProgram, pass, in);
         beforeMainDraw();
         pass.draw(GetQuad());
         afterMainDraw();
@@ -152,9 +171,8 @@ void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextu
     // The still tiles first: see InertiaTiles::draw.
     for (const bool moving : {false, true}) {
         ffglex::FFGLShader& program = moving ? *tiled->moving : *tiled->still;
-        SendFrameUniforms(program);
-        fx::PassScope pass(program, destination, host);
-        fx::bindMainPassInputs(pass, in);
+        fx::PassScope pass(program, destination, frame.viewport);
+        sendMainUniforms(program, pass, in);
         beforeMainDraw();
         inertiaTiles.draw(pass, moving);
         afterMainDraw();
@@ -170,37 +188,37 @@ std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::FieldText
         return std::nullopt;
     if (in.inertiaField != 0)
         return inertiaTiles.markForPrefiltered(*made.inertia, in.area(), GetQuad()) ? programs : std::nullopt;
-    // The disc is made round on screen with the resolution the main program gets; an empty one
-    // leaves the disc's reach unknown.
-    const FFGLViewportStruct& stored = GetViewport();
-    const float resolutionX = static_cast<float>(in.destination != nullptr ? in.destination->width() : stored.width);
-    const float resolutionY = static_cast<float>(in.destination != nullptr ? in.destination->height() : stored.height);
-    const bool marked = resolutionX > 0.0f && resolutionY > 0.0f &&
-                        inertiaTiles.markForDisc(*made.physics, in.area(), resolutionY / resolutionX, GetQuad());
+    // The disc is made round on screen with the resolution the main program gets (the area's
+    // size); an empty one leaves the disc's reach unknown.
+    const fx::Viewport area = in.area();
+    const bool marked = area.width > 0 && area.height > 0 &&
+                        inertiaTiles.markForDisc(*made.physics, area,
+                                                 static_cast<float>(area.height) / static_cast<float>(area.width),
+                                                 GetQuad());
     return marked ? programs : std::nullopt;
 }
 
-fx::FinalStage* FXBase::prepareFinalStage(const fx::FieldTextures& made, const fx::FrameGeometry& geometry,
-                                          const fx::Viewport& host) {
-    if (frame.debrisOn() &&
-        debris.prepare(geometry.workingWidth, geometry.workingHeight, debrisFrame(made, host), frame.materialRow))
+fx::FinalStage* FXBase::prepareFinalStage(const fx::FieldTextures& made) {
+    const fx::FrameGeometry& geometry = frame.geometry;
+    if (frame.settings.debrisOn() && debris.prepare(geometry.workingWidth, geometry.workingHeight, debrisFrame(made),
+                                                    frame.settings.materialRow))
         return &debris;
-    if (geometry.scaled() && scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight, host))
+    if (geometry.scaled() && scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight, frame.viewport))
         return &scaledOutput;
     return nullptr;
 }
 
-fx::DebrisFrame FXBase::debrisFrame(const fx::FieldTextures& made, const fx::Viewport& host) const {
+fx::DebrisFrame FXBase::debrisFrame(const fx::FieldTextures& made) const {
     fx::DebrisFrame pieces;
     pieces.frameInterval = made.frameInterval;
-    pieces.amount = frame.debris;
-    pieces.inertia = frame.fields.inertia;
-    pieces.collide = frame.collide;
-    pieces.ground = frame.ground;
+    pieces.amount = frame.settings.debris;
+    pieces.inertia = frame.settings.fields.inertia;
+    pieces.collide = frame.settings.collide;
+    pieces.ground = frame.settings.ground;
     pieces.maskField = made.mask->texture();
     pieces.motionField = made.motionTexture();
     pieces.physField = made.physics->texture();
-    pieces.host = host;
+    pieces.host = frame.viewport;
     return pieces;
 }
 

@@ -20,6 +20,10 @@
 
 class FXBase : public ffglqs::Effect {
 public:
+    // Whether the effect's picture rides the moving body: the framework's generic inertia
+    // displaces it, or the effect reads the body's motion itself and is left undisplaced.
+    enum class BodyMotion { PictureRidesBody, EffectReadsIt };
+
     FXBase();
 
     int getAutoMaterialRow() const { return autoMaterialRow; }
@@ -32,7 +36,8 @@ public:
 protected:
     // The last call of an effect's constructor: parameters registered after it get no display
     // name and are not seen by the motion test.
-    void setupEffect(const std::string& fragmentCode, bool make3D, int autoMaterialRow, int defaultMaskScope);
+    void setupEffect(const std::string& fragmentCode, bool make3D, BodyMotion bodyMotion, int autoMaterialRow,
+                     int defaultMaskScope);
 
     FFResult Init() override;
     FFResult Render(ProcessOpenGLStruct* pGL) override;
@@ -57,21 +62,23 @@ private:
     void addParams(fx::ParamList params);
     // Reads the frame settings again when a parameter has changed since they were read.
     void takeSettings();
-    // Whether the main pass can be drawn in tiles at the host's viewport while the inertia acts.
-    bool drawsInTiles() const;
+    // This frame's record, at the top of the frame; `host` is the viewport the host set for it.
+    void takeFrame(const fx::Viewport& host);
+    // Whether the main pass can be drawn in tiles at a viewport of this size while the inertia acts.
+    bool drawsInTiles(int width, int height) const;
     // Into the destination, or the host's framebuffer when there is none.
     // frameProgram: what ChooseFrameProgram picked this frame (the tiles choose their own).
-    void drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextures& made, const fx::Viewport& host,
-                      fx::RenderTarget* destination);
+    void drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextures& made, fx::RenderTarget* destination);
+    // The main program's uniforms from the frame's record, on the program of one draw's pass.
+    void sendMainUniforms(ffglex::FFGLShader& program, fx::PassScope& pass, const fx::MainPassInputs& in);
     // The programs for a main pass drawn in tiles, with this frame's tiles marked; none when the
     // pass draws the full-screen quad (the generic inertia does not act, or the tile programs or
     // marks are not to be had).
     std::optional<fx::TiledPrograms> prepareInertiaTiles(const fx::FieldTextures& made, const fx::MainPassInputs& in);
     // Debris when it is on and can run this frame, else the render scale's stretch when the
     // frame is scaled and can be; nullptr when the main pass draws into the host's framebuffer.
-    fx::FinalStage* prepareFinalStage(const fx::FieldTextures& made, const fx::FrameGeometry& geometry,
-                                      const fx::Viewport& host);
-    fx::DebrisFrame debrisFrame(const fx::FieldTextures& made, const fx::Viewport& host) const;
+    fx::FinalStage* prepareFinalStage(const fx::FieldTextures& made);
+    fx::DebrisFrame debrisFrame(const fx::FieldTextures& made) const;
 
     int autoMaterialRow = 0;
     bool motionRevealEnabled = false;
@@ -79,7 +86,7 @@ private:
     bool genericInertia = false;
 
     fx::FrameSettingsReader settingsReader;
-    fx::FrameSettings frame;  // this frame's
+    fx::FrameRecord frame;  // this frame's
     unsigned frameValuesRead = ~0u;  // the kit's frame values version `frame` was read from
     fx::MainProgramVariants mainVariants;
     fx::InertiaTiles inertiaTiles;

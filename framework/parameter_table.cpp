@@ -78,11 +78,6 @@ ParamList frameworkParams(const ParamGroups& groups, int defaultMaskScope) {
     return list;
 }
 
-bool readsBodyMotion(std::string_view fragmentCode) {
-    return fragmentCode.find("bodyVel") != std::string_view::npos ||
-           fragmentCode.find("inertia") != std::string_view::npos;
-}
-
 std::string displayNameOf(std::string_view paramName) {
     std::string name(paramName);
     std::replace(name.begin(), name.end(), '_', ' ');

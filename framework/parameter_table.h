@@ -73,10 +73,6 @@ ParamList frameworkParams(const ParamGroups& groups, int defaultMaskScope);
 // An effect that brings its own "Motion_Sens" does without the framework's motion group.
 inline constexpr std::string_view kMotionSensName = "Motion_Sens";
 
-// True when the code reads the body's motion itself ("bodyVel" or "inertia" anywhere in it,
-// comments included), so the framework's generic inertia stays off.
-bool readsBodyMotion(std::string_view fragmentCode);
-
 // The name the host shows: every '_' becomes a space.
 std::string displayNameOf(std::string_view paramName);
 

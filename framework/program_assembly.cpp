@@ -1,5 +1,7 @@
 #include "framework/program_assembly.h"
 
+#include "framework/glsl_constants.h"
+#include "framework/gpu/framework_program.h"
 #include "shaders/shader_texts.h"
 
 namespace fx {
@@ -80,16 +82,26 @@ std::string rewriteSafeMath(std::string_view text) {
 }
 
 std::string assembleEffectProgram(std::string_view fragmentCode, const ProgramFlags& flags) {
-    std::string body(shaders::picture_read);
-    body += shaders::common_library;
-    body += prepareEffectCode(fragmentCode);
-    body += shaders::inertia_disc;
-    body += shaders::main_wrapper;
-    std::string program = programDefines(flags);
-    program += shaders::program_prologue;
-    program += shaders::safe_math;
-    program += rewriteSafeMath(body);
-    return program;
+    const std::string defines = programDefines(flags);
+    const std::string effect = prepareEffectCode(fragmentCode);
+    return programText(shaders::programs::main_head(), {{"defines", defines}}) +
+           rewriteSafeMath(programText(shaders::programs::main_body(), {{"effect", effect}}));
+}
+
+std::string programText(const std::vector<shaders::ProgramPiece>& pieces, FilledPieces filled) {
+    std::string text;
+    for (const shaders::ProgramPiece& piece : pieces) {
+        if (piece.filled.empty())
+            text += piece.text;
+        else if (piece.filled == "version")
+            text += kGlslVersionLine;
+        else if (piece.filled == "constants")
+            text += glslConstants();
+        for (const auto& [name, filler] : filled)
+            if (piece.filled == name)
+                text += filler;
+    }
+    return text;
 }
 
 }  // namespace fx

@@ -3,8 +3,13 @@
 // of the fragile built-ins sent to their guarded versions.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shaders/shader_programs.h"
 
 namespace fx {
 
@@ -42,7 +47,15 @@ std::string rewriteCalls(std::string_view text, std::string_view name, std::stri
 // All guarded-math rules, in their fixed order.
 std::string rewriteSafeMath(std::string_view text);
 
-// define block + prologue + safe-math block + rewritten (library + effect + framework main).
+// The main program's head (as written) and body (rewritten), as shaders/programs.txt joins them
+// around the define block and the prepared effect code.
 std::string assembleEffectProgram(std::string_view fragmentCode, const ProgramFlags& flags);
+
+// The pieces that the C++ fills in, by name: a name's text.
+using FilledPieces = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+
+// A program's pieces joined in their order (shaders/programs.txt): "@version" and "@constants"
+// are filled in here, any other "@name" from `filled`.
+std::string programText(const std::vector<shaders::ProgramPiece>& pieces, FilledPieces filled = {});
 
 }  // namespace fx

@@ -215,7 +215,7 @@ vec4 _reliefGrads( vec2 uv, out vec2 gB, out vec2 gL, out vec2 gM )
 }
 vec3 vol3D( vec3 col, vec2 uv, float amt )
 {
-	if( amt <= 0.001 ) return col;
+	if( amt <= kVolume3DOnAbove ) return col;
 #if FX_VOLUME_3D
 	vec2 gB, gL, gM;
 	vec4 F = _reliefGrads( uv, gB, gL, gM );
@@ -276,7 +276,7 @@ vec4 over( vec4 top, vec4 under ) { return top + under * ( 1.0 - top.a ); }
 // ---- physics helpers in aspect (P) space
 vec2 bodyVelP( vec2 p )
 {
-	vec2 v = 1.6 * bodyVel( p );
+	vec2 v = kBodyVelocityScale * bodyVel( p );
 	return vec2( v.x * ASPECT(), v.y );
 }
 vec2 inertiaP( vec2 p )
@@ -318,7 +318,7 @@ vec4 make3DPM( vec4 fx, vec2 uv, float relief, float edge, float shadow )
 	float cm = max( c.r, max( c.g, c.b ) );
 	vec3 hueC = cm > 1e-3 ? c / cm : vec3( 1.0 );
 	// The key light swings with the body, so reflections slide as on a turning object.
-	vec2 bv = 1.6 * bodyVel( uv );
+	vec2 bv = kBodyVelocityScale * bodyVel( uv );
 	vec3 Lk = normalize( vec3( -0.45 - 0.5 * bv.x, 0.62 - 0.5 * bv.y, 0.62 ) );
 	vec3 Lr = normalize( vec3( 0.75, 0.25, -0.35 ) );
 	vec3 Lf = normalize( vec3( 0.5, -0.3, 0.8 ) );

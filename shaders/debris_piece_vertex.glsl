@@ -12,8 +12,8 @@ const float kMargin = 1e-3;
 
 void main()
 {
-	piece = gl_InstanceID % 96;
-	shadowOnly = gl_InstanceID / 96;
+	piece = gl_InstanceID % kPieceCount;
+	shadowOnly = gl_InstanceID / kPieceCount;
 	vec4 S0 = texelFetch( s0Tex, ivec2( piece, 0 ), 0 );
 	vec4 S1 = texelFetch( s1Tex, ivec2( piece, 0 ), 0 );
 	vec4 S2 = texelFetch( s2Tex, ivec2( piece, 0 ), 0 );

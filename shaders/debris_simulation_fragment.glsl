@@ -97,7 +97,7 @@ void hitBody( inout Piece p )
 	{
 		vec2 n = -gP / length( gP );
 		vec2 vP = vec2( p.vel.x * aspect, p.vel.y );
-		vec2 bP = texture( physTex, p.pos ).rg * 1.6;
+		vec2 bP = texture( physTex, p.pos ).rg * kBodyVelocityScale;
 		bP.x *= aspect;
 		vec2 vr = vP - bP;
 		float vn = dot( vr, n );
@@ -188,7 +188,7 @@ struct Birthplace
 bool birthplace( float i, float k, out Birthplace b )
 {
 	b.c = vec2( h21( vec2( i * 1.37 + k, seed * 1.1 ) ), h21( vec2( k * 2.11 + i, seed * 1.7 + 3.0 ) ) );
-	b.bv = texture( physTex, b.c ).rg * 1.6;
+	b.bv = texture( physTex, b.c ).rg * kBodyVelocityScale;
 	b.spd = length( vec2( b.bv.x * aspect, b.bv.y ) );
 	float edge = 1.0 - abs( texture( fieldTex, b.c ).b - 0.5 ) * 2.0;
 	float mot = useMotion > 0.5 ? texture( motionTex, b.c ).r : 1.0;

@@ -1,8 +1,7 @@
 // The generic inertia's low-pass disc: taps on a golden-angle spiral of radius 0.04 picture
 // heights, the centre counted twice. `size` is the picture's (x, y) shape, so the disc is round
 // on it. The main program and the passes that pre-filter or bound its reads share these, so all
-// round alike.
-const int kInertiaDiscTaps = 9;
+// round alike. The number of taps is kInertiaDiscTaps.
 vec2 inertiaDiscOffset( int k, vec2 size )
 {
 	float ang = 2.39996 * float( k );

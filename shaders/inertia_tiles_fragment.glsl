@@ -3,17 +3,17 @@
 // its length is at most the same mean of the largest displacement each tap can read over the
 // tile (its bilinear footprint, the clamp at the borders, one texel more on each side, rounded
 // out to blocks). A tile is still when that bound stays below where the wrapper's fade-in starts
-// (0.0015, with room for the filtering's rounding): its displacement is then exactly 0. Erring
+// (kInertiaStill, with room for the filtering's rounding): its displacement is then exactly 0. Erring
 // towards "moving" only costs time. (After inertia_disc.glsl.)
 uniform sampler2D blockTex;  // r: the largest displacement length in a block of field texels
 uniform int blockTexels;     // a block's side in field texels
 uniform vec2 fieldSize;      // the displacement field's size in texels
 uniform vec2 tileUV;         // one tile's size in picture uv
-uniform int taps;            // 9: the wrapper's disc over the physics field; 1: one read at the pixel
+uniform int taps;            // kInertiaDiscTaps: the wrapper's disc over the physics field; 1: one read at the pixel
 uniform float aspectYX;      // the resolution.y / resolution.x that makes the disc round
 out vec4 fragColor;
 
-const float kStill = 0.0015 * 0.9;
+const float kStill = kInertiaStill * 0.9;
 
 // The largest displacement that a read anywhere in [lo, hi] (picture uv) can meet.
 float largestWithin( vec2 lo, vec2 hi )

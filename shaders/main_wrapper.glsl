@@ -8,7 +8,7 @@ void main()
 	fxUV  = pixelUV;
 	fxUV0 = pixelUV;
 #if FX_GENERIC_INERTIA
-	if( Inertia > 0.0 )
+	if( Inertia > kInertiaOnAbove )
 	{
 		vec2 Dm;
 		if( fxInertiaPre > 0.5 )
@@ -28,17 +28,17 @@ void main()
 		float dl = length( Dm );
 		if( dl > 0.02 ) Dm *= 0.02 / dl;
 		// Tiny displacements of a body at rest must not shimmer.
-		Dm *= smoothstep( 0.0015, 0.005, dl );
+		Dm *= smoothstep( kInertiaStill, 0.005, dl );
 		fxUV = pixelUV - Dm * Inertia * maxUV;
 	}
 #endif
 	fxMainKyv();
 #if FX_MAKE_3D
-	if( Studio_3D > 0.001 )
+	if( Studio_3D > kStudio3DOnAbove )
 		fragColor = make3DPM( fragColor, uv0, Studio_3D * 0.9, Studio_3D * 0.6, Studio_3D * 0.7 );
 #endif
 #if FX_MOTION_REVEAL
-	if( Motion_Mode > 0.5 && Motion > 0.001 )
+	if( Motion_Mode > kMotionModeOnAbove && Motion > kMotionOnAbove )
 	{
 		// The reveal field covers the picture; it is read undisplaced.
 		float mv = smoothstep( 0.02, 0.5, texture( revealField, uv0 ).r );

@@ -5,6 +5,16 @@
 
 namespace fx {
 
+// The clock as one frame reads it.
+struct ClockReading {
+    float time = 0.0f;
+    float deltaTime = 0.0f;
+    int frame = 0;
+    float bpm = 120.0f;
+    float barPhase = 0.0f;
+    double hostTime = 0.0;  // seconds, as the host last sent it
+};
+
 class FrameClock {
 public:
     FrameClock();                                 // the time base starts now (wall clock)
@@ -26,6 +36,7 @@ public:
     int frame() const { return frameCount; }
     float bpm() const { return tempo; }
     float barPhase() const { return phase; }
+    ClockReading reading() const { return {timeSeconds, deltaSeconds, frameCount, tempo, phase, hostSeconds}; }
 
     static bool followsHostTime();  // the process-wide switch
 

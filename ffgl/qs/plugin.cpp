@@ -79,21 +79,20 @@ void Plugin::releaseGL() {
     Clean();
 }
 
-void Plugin::SendFrameUniforms(ffglex::FFGLShader& program) {
-    glUseProgram(program.GetGLID());
-    const FFGLViewportStruct& viewport = GetViewport();
-    program.Set("time", frameClock.time());
-    program.Set("deltaTime", frameClock.deltaTime());
-    program.Set("frame", frameClock.frame());
-    program.Set("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
-    program.Set("bpm", frameClock.bpm());
-    program.Set("phase", frameClock.barPhase());
-    for (std::size_t i = 0; i < params.size(); ++i) {
+void Plugin::SendFrameUniforms(ffglex::FFGLShader& program, const fx::ClockReading& clock, float width, float height,
+                               const std::vector<float>& values) const {
+    program.Set("time", clock.time);
+    program.Set("deltaTime", clock.deltaTime);
+    program.Set("frame", clock.frame);
+    program.Set("resolution", width, height);
+    program.Set("bpm", clock.bpm);
+    program.Set("phase", clock.barPhase);
+    for (std::size_t i = 0; i < params.size() && i < values.size(); ++i) {
         const char* name = params[i]->GetName().c_str();
         if (params[i]->IsBoolean())
-            program.Set(name, frameValues[i] != 0.0f ? 1 : 0);
+            program.Set(name, values[i] != 0.0f ? 1 : 0);
         else
-            program.Set(name, frameValues[i]);
+            program.Set(name, values[i]);
     }
 }
 

@@ -59,9 +59,10 @@ protected:
     ffglex::FFGLShader& GetShader() { return shader; }
     ffglex::FFGLScreenQuad& GetQuad() { return quad; }
 
-    // Binds the program and sets the frame's clock, resolution and parameter uniforms on it
-    // (each parameter's frame value).
-    void SendFrameUniforms(ffglex::FFGLShader& program);
+    // Sets the kit's uniforms on the bound program from one frame's reading: the clock, the
+    // resolution and each parameter's frame value (`values`, in registration order).
+    void SendFrameUniforms(ffglex::FFGLShader& program, const fx::ClockReading& clock, float width, float height,
+                           const std::vector<float>& values) const;
 
     // Author hooks. Init runs at the end of GL initialisation; Render every frame, after the
     // clock's update, and draws with the programs it binds; Clean at GL de-initialisation, after

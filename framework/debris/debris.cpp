@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "framework/glsl_constants.h"
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // One stage's text: the version line, the shape prologue for `shape` (or every shape), the pieces.
 std::string stageText(std::optional<PieceShape> shape, const DebrisPrograms::Pieces& pieces) {
-    return std::string(kGlslVersionLine) + pieceShapePrologue(shape) + joined(pieces);
+    return std::string(kGlslVersionLine) + std::string(glslConstants()) + pieceShapePrologue(shape) + joined(pieces);
 }
 
 // Starts the build of a full-screen program that draws `shape`, or every shape.

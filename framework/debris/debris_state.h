@@ -3,11 +3,11 @@
 // of all five pairs.
 #pragma once
 
+#include "framework/glsl_constants.h"
 #include "framework/gpu/render_target.h"
 
 namespace fx {
 
-inline constexpr int kPieceCount = 96;
 inline constexpr int kStateTextures = 4;
 inline constexpr int kAtlasWidth = 384;  // 12 x 8 tiles of 32 x 32
 inline constexpr int kAtlasHeight = 256;

@@ -4,6 +4,7 @@
 
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
+#include "framework/program_assembly.h"
 
 namespace fx {
 
@@ -12,15 +13,13 @@ BodyPhysics::BodyPhysics() : BodyPhysics(std::string(shaders::physics_window)) {
 BodyPhysics::BodyPhysics(std::string windowSignalText) : windowSignalText(std::move(windowSignalText)) {}
 
 bool BodyPhysics::buildPrograms() {
-    return buildFrameworkProgram(signalProgram, {shaders::physics_signal, shaders::physics_signal_fragment}) &&
+    return buildFrameworkProgram(signalProgram, programText(shaders::programs::physics_signal())) &&
            buildFrameworkProgram(physicsProgram,
-                                 {shaders::physics_signal, shaders::half_floats, windowSignalText,
-                                  shaders::physics_fragment});
+                                 programText(shaders::programs::physics(), {{"window", windowSignalText}}));
 }
 
 bool BodyPhysics::buildInertiaProgram() {
-    return buildFrameworkProgram(inertiaProgram,
-                                 {kGlslVersionLine, shaders::inertia_disc, shaders::inertia_prefilter_fragment});
+    return buildFrameworkProgram(inertiaProgram, programText(shaders::programs::inertia_prefilter()));
 }
 
 bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/glsl_constants.h"
+
 namespace fx {
 
 namespace {
@@ -121,7 +123,7 @@ FieldTextures HelperFields::run(const FFGLTextureStruct& hostInput, const FrameI
     made.frameInterval = interval.measure(hostSeconds);
     performance.startGroup(PassGroup::State);
     bodyPhysics.run(maskField.field(), made.frameInterval, settings.inertia, quad);
-    if (geometry.largeOutput && settings.inertia > 0.0f && bodyPhysics.inertiaField().exists()) {
+    if (geometry.largeOutput && settings.inertia > kInertiaOnAbove && bodyPhysics.inertiaField().exists()) {
         performance.startGroup(PassGroup::Pre);
         bodyPhysics.prefilterInertia(static_cast<float>(host.height) / static_cast<float>(std::max(1, host.width)),
                                      quad);

@@ -4,6 +4,7 @@
 
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
+#include "framework/program_assembly.h"
 
 namespace fx {
 
@@ -12,20 +13,13 @@ float smoothingFloor(float edgeSmooth, float previousInterval) {
 }
 
 bool MaskField::buildMaskPrograms(bool withMotion) {
-    return buildFrameworkProgram(maskProgram, {kGlslVersionLine, shaders::half_floats, shaders::float_bits,
-                                               shaders::picture_read, shaders::field_input, shaders::mask_fragment}) &&
-           (!withMotion ||
-            buildFrameworkProgram(maskMotionProgram,
-                                  {kGlslVersionLine, shaders::half_floats, shaders::float_bits, shaders::picture_read,
-                                   shaders::field_input, shaders::motion_field_fragment})) &&
-           buildFrameworkProgram(blurProgram, {kGlslVersionLine, shaders::half_floats, shaders::float_bits,
-                                               shaders::blur_kernels, shaders::blur_fragment});
+    return buildFrameworkProgram(maskProgram, programText(shaders::programs::mask())) &&
+           (!withMotion || buildFrameworkProgram(maskMotionProgram, programText(shaders::programs::mask_motion()))) &&
+           buildFrameworkProgram(blurProgram, programText(shaders::programs::blur()));
 }
 
 bool MaskField::buildSmoothingProgram() {
-    return buildFrameworkProgram(fieldSmoothingProgram,
-                                 {kGlslVersionLine, shaders::half_floats, shaders::float_bits, shaders::blur_kernels,
-                                  shaders::field_smooth_fragment});
+    return buildFrameworkProgram(fieldSmoothingProgram, programText(shaders::programs::field_smoothing()));
 }
 
 bool MaskField::makeTargets(int width, int height) {

@@ -2,11 +2,12 @@
 
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
+#include "framework/program_assembly.h"
 
 namespace fx {
 
 bool SmoothedInput::buildProgram() {
-    return buildFrameworkProgram(program, {kGlslVersionLine, shaders::picture_read, shaders::edge_smooth_fragment});
+    return buildFrameworkProgram(program, programText(shaders::programs::edge_smoothing()));
 }
 
 SmoothedInput::Targets SmoothedInput::prepare(int width, int height) {

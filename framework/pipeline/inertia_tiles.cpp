@@ -1,16 +1,17 @@
 #include "framework/pipeline/inertia_tiles.h"
 
 #include "ffgl/ex/scoped_bindings.h"
+#include "framework/glsl_constants.h"
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
 #include "framework/gpu/scoped_viewport.h"
+#include "framework/program_assembly.h"
 
 namespace fx {
 
 namespace {
 
-// The wrapper's taps: its low-pass disc, or the single read of the pre-filtered field.
-constexpr int kDiscTaps = 9;
+// The wrapper's single read of the pre-filtered field (else its disc's kInertiaDiscTaps).
 constexpr int kPrefilteredTaps = 1;
 
 int tilesFor(int pixels) { return (pixels + InertiaTiles::kTilePixels - 1) / InertiaTiles::kTilePixels; }
@@ -29,7 +30,7 @@ bool pointsReachTiles() {
 bool InertiaTiles::buildProgram() {
     pointsReachTile = pointsReachTiles();
     return buildFrameworkProgram(blockProgram, shaders::inertia_blocks_fragment) &&
-           buildFrameworkProgram(markProgram, {kGlslVersionLine, shaders::inertia_disc, shaders::inertia_tiles_fragment});
+           buildFrameworkProgram(markProgram, programText(shaders::programs::inertia_marks()));
 }
 
 bool InertiaTiles::canDraw(int width, int height) const {
@@ -39,7 +40,7 @@ bool InertiaTiles::canDraw(int width, int height) const {
 
 bool InertiaTiles::markForDisc(const RenderTarget& physField, const Viewport& area, float aspectYX,
                                ffglex::FFGLScreenQuad& quad) {
-    return mark(physField, false, kDiscTaps, aspectYX, area, quad);
+    return mark(physField, false, kInertiaDiscTaps, aspectYX, area, quad);
 }
 
 bool InertiaTiles::markForPrefiltered(const RenderTarget& inertiaField, const Viewport& area,

@@ -22,8 +22,6 @@ void bindMainPassInputs(PassScope& pass, const MainPassInputs& in) {
         .texture(kMaskUnit, "maskField", in.maskField)
         .set("maxUV", in.input.maxU, in.input.maxV)
         .set("fieldTexel", in.fieldTexelX, in.fieldTexelY);
-    if (in.destination != nullptr)
-        pass.set("resolution", static_cast<float>(in.destination->width()), static_cast<float>(in.destination->height()));
     const Viewport area = in.area();
     pass.set("fxViewport", static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.width),
              static_cast<float>(area.height))

@@ -29,8 +29,7 @@ struct MainPassInputs {
 };
 
 // Binds the frame input and the helper fields for one draw of the main pass, and sets the
-// framework's uniforms on its program (after the kit's frame uniforms, whose resolution a
-// destination replaces).
+// framework's uniforms on its program (the kit's, resolution among them, are set beside them).
 void bindMainPassInputs(PassScope& pass, const MainPassInputs& in);
 
 }  // namespace fx

@@ -1,6 +1,6 @@
-// Viewports no real output has, at GL instantiation and by FF_RESIZE: tall and narrow ones whose
-// field would be taller than any texture, empty ones, and sizes at the top of the integer range.
-// Frames may fail; the host must get no crash, no GL error and its state back.
+// Viewports no real output has, told at GL instantiation and by FF_RESIZE: tall and narrow ones
+// whose field would be taller than any texture, empty ones, and sizes at the top of the integer
+// range. Frames may fail; the host must get no crash, no GL error and its state back.
 
 #include "e2e/e2e_fixture.h"
 #include "player/host_contract.h"
@@ -12,8 +12,8 @@ constexpr FFGLViewportStruct kExtremeViewports[] = {
     {0, 0, 6, 2306},       {0, 0, 16, 4000},        {0, 0, 1, 65535},          {0, 0, 65535, 1},
     {0, 0, 0, 0},          {0, 0, 2924, 259559769}, {0, 0, 4294967295u, 4294967295u},
 };
-// One of each kind for the resize: the tall ones all end in the same tallest field, whose
-// frames cost the software renderer seconds.
+// One of each kind for the resize. The frames follow the host's own small viewport; the told
+// one reaches only what GL initialisation prepares from it.
 constexpr FFGLViewportStruct kResizeViewports[] = {
     {0, 0, 6, 2306}, {0, 0, 65535, 1}, {0, 0, 0, 0}, {0, 0, 4294967295u, 4294967295u}};
 

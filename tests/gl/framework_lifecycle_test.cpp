@@ -30,7 +30,34 @@ player::Image greyPicture() {
     return picture;
 }
 
+// Squares of 4 pixels in two greys, opaque.
+player::Image checkerPicture() {
+    player::Image picture(static_cast<int>(kViewport.width), static_cast<int>(kViewport.height));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            uint8_t* texel = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+            const uint8_t grey = ((x / 4 + y / 4) % 2 != 0) ? 200 : 60;
+            texel[0] = texel[1] = texel[2] = grey;
+            texel[3] = 255;
+        }
+    return picture;
+}
+
 class FrameworkLifecycleTest : public GpuTest {};
+
+// The viewport the host sets for the frame decides its sizes (fields, working picture,
+// resolution), whatever viewport the instance was told at GL initialisation.
+TEST_F(FrameworkLifecycleTest, TheFrameFollowsTheHostsViewportNotTheStoredOne) {
+    EffectHost host(checkerPicture());
+    ROZU_Kestrovane told;
+    ROZU_Kestrovane misled;
+    ASSERT_EQ(told.StartGL(kViewport), FF_SUCCESS);
+    ASSERT_EQ(misled.StartGL({0, 0, 320, 40}), FF_SUCCESS);
+    const player::Image expected = host.render(told);
+    EXPECT_EQ(host.render(misled).rgba, expected.rgba);
+    told.StopGL();
+    misled.StopGL();
+}
 
 TEST_F(FrameworkLifecycleTest, InstancesOnOneContextShareEveryProgram) {
     EffectHost host(greyPicture());

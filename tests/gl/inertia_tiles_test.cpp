@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "field_pass_fixture.h"
+#include "framework/glsl_constants.h"
 #include "framework/pipeline/inertia_tiles.h"
 
 namespace fx::gltest {
@@ -21,7 +22,7 @@ constexpr int kFieldWidth = 480, kFieldHeight = 288;
 constexpr int kTile = InertiaTiles::kTilePixels;
 constexpr int kColumns = (kWidth + kTile - 1) / kTile, kRows = (kHeight + kTile - 1) / kTile;
 // The wrapper fades the displacement in from this length; below it the picture does not move.
-constexpr float kShows = 0.0015f;
+constexpr float kShows = kInertiaStill;
 
 // How the main program reads the displacement around a pixel: the first `taps` of the wrapper's
 // golden-angle disc (the first lies at the pixel, counted twice), within `reach` picture heights.

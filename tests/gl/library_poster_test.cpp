@@ -104,7 +104,7 @@ TEST_F(LibraryTest, PosterMainProgramCompilesAndLinks) {
 // An effect of the family whose fragment code has a syntax error.
 class BrokenEffect : public FXBase {
 public:
-    BrokenEffect() { setupEffect("\nvoid main()\n{\n\tfragColor = ;\n}\n", false, 0, 0); }
+    BrokenEffect() { setupEffect("\nvoid main()\n{\n\tfragColor = ;\n}\n", false, BodyMotion::PictureRidesBody, 0, 0); }
 };
 
 // GL objects alive among the first names of this fresh context.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/glsl_constants.h"
+
 namespace fx::reference::debris {
 
 namespace {
@@ -42,7 +44,7 @@ Piece stepLiving(Piece p, int index, const Material& m, const Field& field, cons
         const float len = std::sqrt(gPx * gPx + gPy * gPy);
         if (len > 1e-6f) {
             const float nx = -gPx / len, ny = -gPy / len;
-            const float bx = field.bodyVx * 1.6f * in.aspect, by = field.bodyVy * 1.6f;
+            const float bx = field.bodyVx * kBodyVelocityScale * in.aspect, by = field.bodyVy * kBodyVelocityScale;
             float vrx = p.vx * in.aspect - bx, vry = p.vy - by;
             const float vn = vrx * nx + vry * ny;
             if (vn < 0) {

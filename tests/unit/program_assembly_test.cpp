@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "framework/glsl_constants.h"
 #include "shaders/shader_texts.h"
 
 namespace fx {
@@ -102,7 +103,8 @@ TEST(ProgramAssembly, GuardsTheBodyButNotTheFixedHead) {
     const std::string program = assembleEffectProgram(effect, flags);
 
     const std::string head =
-        programDefines(flags) + std::string(shaders::program_prologue) + std::string(shaders::safe_math);
+        programDefines(flags) + std::string(glslConstants()) + std::string(shaders::program_prologue) +
+        std::string(shaders::safe_math);
     ASSERT_EQ(program.compare(0, head.size(), head), 0);
     EXPECT_EQ(program.compare(0, 30, "#define FX_GENERIC_INERTIA 1\n#"), 0);
     EXPECT_NE(rewriteSafeMath(shaders::safe_math), shaders::safe_math) << "the guards call the built-ins";

@@ -14,10 +14,12 @@ const char kPlainCode[] = "void main()\n{\n\tfragColor = texture( inputTexture, 
 class TinyEffect : public FXBase {
 public:
     TinyEffect(const std::vector<std::string>& ownParams, const std::string& code, bool make3D, int materialRow,
-               int maskScope) {
+               int maskScope, BodyMotion bodyMotion = BodyMotion::PictureRidesBody) {
         for (const std::string& name : ownParams) AddParam(ffglqs::ParamRange::Create(name, 0.5f, {0.0f, 1.0f}));
-        setupEffect(code, make3D, materialRow, maskScope);
+        setupEffect(code, make3D, bodyMotion, materialRow, maskScope);
     }
+    static constexpr BodyMotion kRides = BodyMotion::PictureRidesBody;
+    static constexpr BodyMotion kReadsIt = BodyMotion::EffectReadsIt;
 
     std::vector<std::string> names() const {
         std::vector<std::string> list;
@@ -73,20 +75,21 @@ TEST(SetupEffect, MotionGroupAndStudio3DFollowTheEffect) {
     }
 }
 
-TEST(SetupEffect, GenericInertiaOnlyWhenTheCodeNeverMentionsBodyMotion) {
+// The effect's word decides; what its code mentions, comments included, does not.
+TEST(SetupEffect, GenericInertiaOnlyWhenTheEffectSaysItsPictureRidesTheBody) {
     const struct {
         const char* code;
+        TinyEffect::BodyMotion bodyMotion;
         bool generic;
     } cases[] = {
-        {kPlainCode, true},
-        {"// follows the inertia of the body\nvoid main() { fragColor = vec4(0.0); }\n", false},
-        {"void main() { fragColor = vec4(bodyVel(i_uv), 0.0, 1.0); }\n", false},
-        {"float myinertiaScale;\nvoid main() { fragColor = vec4(0.0); }\n", false},
-        {"// Inertia and BodyVel differ in case\nvoid main() { fragColor = vec4(0.0); }\n", true},
+        {kPlainCode, TinyEffect::kRides, true},
+        {"// follows the inertia of the body\nvoid main() { fragColor = vec4(0.0); }\n", TinyEffect::kRides, true},
+        {"void main() { fragColor = vec4(bodyVel(i_uv), 0.0, 1.0); }\n", TinyEffect::kReadsIt, false},
+        {kPlainCode, TinyEffect::kReadsIt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        const TinyEffect effect({}, c.code, true, 0, 2);
+        const TinyEffect effect({}, c.code, true, 0, 2, c.bodyMotion);
         EXPECT_EQ(effect.isGenericInertia(), c.generic);
         EXPECT_TRUE(effect.programStartsWithFlags({c.generic, true, true}));
     }
@@ -118,7 +121,7 @@ class LateParamEffect : public FXBase {
 public:
     LateParamEffect() {
         AddParam(ffglqs::ParamRange::Create("Own_Early_Param", 0.0f, {0.0f, 1.0f}));
-        setupEffect(kPlainCode, false, 0, 2);
+        setupEffect(kPlainCode, false, BodyMotion::PictureRidesBody, 0, 2);
         AddParam(ffglqs::ParamRange::Create("Late_Param", 0.0f, {0.0f, 1.0f}));
     }
 };
