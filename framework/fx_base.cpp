@@ -96,12 +96,14 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     const FFGLTextureStruct* hostInput = firstInputTexture(pGL);
     if (hostInput == nullptr)
         return FF_FAIL;
+    takeSettings();
+    // Debris blends its layers; the inertia's tiles are points. New targets are cleared in the
+    // frame's state too.
+    const fx::FrameGuard guard({frame.debrisOn(), genericInertia && frame.acting.genericInertia});
     const FFGLViewportStruct& stored = GetViewport();
     if (!fields.ensureTargets(fx::kFieldWidth, fx::fieldHeight(stored.width, stored.height)))
         return FF_FAIL;
-    takeSettings();
     ffglex::FFGLShader& frameProgram = ChooseFrameProgram();
-    const fx::FrameGuard guard;
     const fx::Viewport& host = guard.viewport();
     performance.beginFrame();
     const fx::FrameGeometry geometry = fx::frameGeometry(host.width, host.height, frame.renderScale, genericInertia);
@@ -138,11 +140,11 @@ void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextu
     in.motionReveal = motionRevealEnabled;
 
     const std::optional<fx::TiledPrograms> tiled = prepareInertiaTiles(made, in);
-    if (destination != nullptr)
-        destination->clear(0, 0, 0, 0);
     if (!tiled) {
         SendFrameUniforms(frameProgram);
         fx::PassScope pass(frameProgram, destination, host);
+        if (destination != nullptr)
+            pass.clear();
         fx::bindMainPassInputs(pass, in);
         beforeMainDraw();
         pass.draw(GetQuad());
@@ -154,6 +156,8 @@ void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextu
         ffglex::FFGLShader& program = moving ? *tiled->moving : *tiled->still;
         SendFrameUniforms(program);
         fx::PassScope pass(program, destination, host);
+        if (destination != nullptr && !moving)
+            pass.clear();
         fx::bindMainPassInputs(pass, in);
         beforeMainDraw();
         inertiaTiles.draw(pass, moving);

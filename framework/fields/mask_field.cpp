@@ -4,6 +4,7 @@
 
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
+#include "framework/gpu/texture_units.h"
 
 namespace fx {
 
@@ -46,7 +47,7 @@ void MaskField::runInputPass(const FrameInput& input, const MaskSettings& settin
     if (!withMotion && !inputOutputs.attach({unblurred, coverage}))
         return;
     PassScope pass(withMotion ? maskMotionProgram : maskProgram, inputOutputs);
-    pass.texture(0, "inputTexture", input.texture)
+    pass.texture(units::kMaskInput, "inputTexture", input.texture)
         .set("maxUV", input.maxU, input.maxV)
         .set("fieldTexel", 1.0f / static_cast<float>(unblurred.width()), 1.0f / static_cast<float>(unblurred.height()))
         .set("maskMode", settings.mode)

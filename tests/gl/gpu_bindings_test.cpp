@@ -90,7 +90,7 @@ TEST_F(ScopedBindingTest, ScreenQuadCoversTheViewportWithUVFromTheBottomLeft) {
     ASSERT_TRUE(quad.Initialise());
     {
         ffglex::ScopedFBOBinding binding(target.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
-        ScopedViewport viewport(0, 0, 4, 4);
+        glViewport(0, 0, 4, 4);
         ffglex::ScopedShaderBinding program(shader.GetGLID());
         quad.Draw();
         EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING), 0);
