@@ -146,8 +146,9 @@ bool MultiOutputFramebuffer::attach(std::initializer_list<std::reference_wrapper
     const RenderTarget& first = *targets.begin();
     GLenum status = 0;
     {
-        // The draw buffers belong to the framebuffer: nothing to restore.
-        ffglex::ScopedFBOBinding framebufferBinding(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
+        // The draw buffers belong to the framebuffer: nothing to restore. The binding is the
+        // frame's to give back, as it is after a pass.
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         GLenum outputs[kMaxOutputs] = {};
         GLsizei count = 0;
         for (const RenderTarget& target : targets) {
