@@ -1,5 +1,7 @@
 #include "framework/gpu/frame_guard.h"
 
+#include <cstddef>
+
 namespace fx {
 
 namespace {
