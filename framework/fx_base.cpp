@@ -110,8 +110,11 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     const FFGLTextureStruct* hostInput = firstInputTexture(pGL);
     if (hostInput == nullptr)
         return FF_FAIL;
+    takeSettings();
+    // Debris blends its layers; the inertia's tiles are points. New targets are cleared in the
+    // frame's state too.
+    const fx::FrameGuard guard({frame.settings.debrisOn(), genericInertia && frame.settings.acting.genericInertia});
     // The host's viewport is the one the frame draws into: the stored one can lag behind it.
-    const fx::FrameGuard guard;
     takeFrame(guard.viewport());
     if (!fields.ensureTargets(fx::kFieldWidth, frame.fieldHeight))
         return FF_FAIL;
@@ -158,10 +161,10 @@ void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextu
     in.motionReveal = motionRevealEnabled;
 
     const std::optional<fx::TiledPrograms> tiled = prepareInertiaTiles(made, in);
-    if (destination != nullptr)
-        destination->clear(0, 0, 0, 0);
     if (!tiled) {
         fx::PassScope pass(frameProgram, destination, frame.viewport);
+        if (destination != nullptr)
+            pass.clear();
         sendMainUniforms(frameProgram, pass, in);
         beforeMainDraw();
         pass.draw(GetQuad());
@@ -172,6 +175,8 @@ void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextu
     for (const bool moving : {false, true}) {
         ffglex::FFGLShader& program = moving ? *tiled->moving : *tiled->still;
         fx::PassScope pass(program, destination, frame.viewport);
+        if (destination != nullptr && !moving)
+            pass.clear();
         sendMainUniforms(program, pass, in);
         beforeMainDraw();
         inertiaTiles.draw(pass, moving);

@@ -135,7 +135,6 @@ void Debris::drawPieces() {
     const Material& material = materialAt(row);
     if (!drawingsWarm)
         warmDrawings(material);
-    layers.clear();
     drawPiecesWith(drawing[static_cast<int>(material.shape)], material, false);
 }
 
@@ -152,9 +151,11 @@ void Debris::drawPiecesWith(ffglex::FFGLShader& program, const Material& materia
         .set("ptime", clock.seconds());
     setMaterialUniforms(program, material, frame.collide);
     if (onePixel)
-        glViewport(0, 0, 1, 1);
+        pass.narrow({0, 0, 1, 1});
+    else
+        pass.clear(DebrisLayers::kLayerCount);
     // Each piece's reach, then each piece's floor shadow.
-    layers.draw(2 * kPieceCount);
+    layers.draw(pass, 2 * kPieceCount);
 }
 
 // A driver may finish a program's code on its first draw (the software renderer does): every

@@ -3,6 +3,7 @@
 // small fraction of a byte of an exact sum, and hold glows brighter than 1.
 #pragma once
 
+#include "framework/gpu/pass_scope.h"
 #include "framework/gpu/render_target.h"
 
 namespace fx {
@@ -21,12 +22,9 @@ public:
     const MultiOutputFramebuffer& outputs() const { return framebuffer; }
     const RenderTarget& layer(Layer which) const { return targets[which]; }
 
-    // Empties every layer; the framebuffer binding and the clear colour are put back afterwards.
-    void clear() const;
-    // With outputs() bound and a program whose vertex stage makes `rectangles` instances of a
-    // four-corner strip from their index: draws them in order, blending as the layers need;
-    // the blending is put back afterwards.
-    void draw(int rectangles) const;
+    // In a pass into outputs() whose program's vertex stage makes `rectangles` instances of a
+    // four-corner strip from their index: draws them in order, blending as the layers need.
+    void draw(PassScope& pass, int rectangles) const;
 
 private:
     RenderTarget targets[kLayerCount];

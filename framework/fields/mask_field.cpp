@@ -5,6 +5,7 @@
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
 #include "framework/program_assembly.h"
+#include "framework/gpu/texture_units.h"
 
 namespace fx {
 
@@ -40,7 +41,7 @@ void MaskField::runInputPass(const FrameInput& input, const MaskSettings& settin
     if (!withMotion && !inputOutputs.attach({unblurred, coverage}))
         return;
     PassScope pass(withMotion ? maskMotionProgram : maskProgram, inputOutputs);
-    pass.texture(0, "inputTexture", input.texture)
+    pass.texture(units::kMaskInput, "inputTexture", input.texture)
         .set("maxUV", input.maxU, input.maxV)
         .set("fieldTexel", 1.0f / static_cast<float>(unblurred.width()), 1.0f / static_cast<float>(unblurred.height()))
         .set("maskMode", settings.mode)

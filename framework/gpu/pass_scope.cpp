@@ -2,31 +2,26 @@
 
 namespace fx {
 
-PassScope::PassScope(ffglex::FFGLShader& program, const RenderTarget& target)
-    : PassScope(program, target.framebuffer(), target.width(), target.height()) {}
+namespace {
+
+template <typename Target>
+Viewport wholeOf(const Target& target) {
+    return {0, 0, target.width(), target.height(), target.framebuffer()};
+}
+
+}  // namespace
+
+PassScope::PassScope(ffglex::FFGLShader& program, const RenderTarget& target) : PassScope(program, wholeOf(target)) {}
 
 PassScope::PassScope(ffglex::FFGLShader& program, const MultiOutputFramebuffer& targets)
-    : PassScope(program, targets.framebuffer(), targets.width(), targets.height()) {}
-
-PassScope::PassScope(ffglex::FFGLShader& program, GLuint fbo, int width, int height) : program(program) {
-    framebuffer.emplace(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
-    glViewport(0, 0, width, height);
-    glUseProgram(program.GetGLID());
-}
-
-PassScope::PassScope(ffglex::FFGLShader& program, const Viewport& area) : program(program) {
-    area.apply();
-    glUseProgram(program.GetGLID());
-}
+    : PassScope(program, wholeOf(targets)) {}
 
 PassScope::PassScope(ffglex::FFGLShader& program, const RenderTarget* target, const Viewport& host)
-    : program(program) {
-    if (target != nullptr) {
-        framebuffer.emplace(target->framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
-        glViewport(0, 0, target->width(), target->height());
-    } else {
-        host.apply();
-    }
+    : PassScope(program, target != nullptr ? wholeOf(*target) : host) {}
+
+PassScope::PassScope(ffglex::FFGLShader& program, const Viewport& area) : program(program) {
+    glBindFramebuffer(GL_FRAMEBUFFER, area.framebuffer);
+    narrow(area);
     glUseProgram(program.GetGLID());
 }
 
@@ -35,6 +30,28 @@ PassScope& PassScope::texture(GLuint unit, const char* sampler, GLuint name) {
     glBindTexture(GL_TEXTURE_2D, name);
     program.Set(sampler, static_cast<int>(unit));
     boundUnits |= 1u << unit;
+    return *this;
+}
+
+PassScope& PassScope::clear(int outputs) {
+    // Not glClear: the clear colour stays the host's.
+    static constexpr GLfloat kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (GLint output = 0; output < outputs; ++output) glClearBufferfv(GL_COLOR, output, kTransparent);
+    return *this;
+}
+
+PassScope& PassScope::narrow(const Viewport& area) {
+    glViewport(area.x, area.y, area.width, area.height);
+    return *this;
+}
+
+PassScope& PassScope::blend(std::initializer_list<OutputBlending> outputs) {
+    glEnable(GL_BLEND);
+    blending = true;
+    for (const OutputBlending& output : outputs) {
+        glBlendEquationSeparatei(output.output, output.rgbEquation, output.alphaEquation);
+        glBlendFunci(output.output, output.source, output.destination);
+    }
     return *this;
 }
 
@@ -52,6 +69,8 @@ PassScope::~PassScope() {
     }
     glActiveTexture(GL_TEXTURE0);
     glUseProgram(0);
+    if (blending)
+        glDisable(GL_BLEND);
 }
 
 }  // namespace fx

@@ -4,7 +4,6 @@
 
 #include "ffgl/ex/host_log.h"
 #include "ffgl/ex/scoped_bindings.h"
-#include "framework/gpu/scoped_viewport.h"
 
 namespace fx {
 
@@ -112,13 +111,10 @@ void RenderTarget::release() {
 void RenderTarget::clear(float r, float g, float b, float a) const {
     if (!exists())
         return;
+    // Not glClear: the clear colour stays the host's.
     ffglex::ScopedFBOBinding framebufferBinding(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
-    ScopedViewport viewport(0, 0, w, h);
-    GLfloat previousColour[4] = {};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, previousColour);
-    glClearColor(r, g, b, a);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(previousColour[0], previousColour[1], previousColour[2], previousColour[3]);
+    const GLfloat colour[4] = {r, g, b, a};
+    glClearBufferfv(GL_COLOR, 0, colour);
 }
 
 bool MultiOutputFramebuffer::create() {
@@ -150,8 +146,9 @@ bool MultiOutputFramebuffer::attach(std::initializer_list<std::reference_wrapper
     const RenderTarget& first = *targets.begin();
     GLenum status = 0;
     {
-        // The draw buffers belong to the framebuffer: nothing to restore.
-        ffglex::ScopedFBOBinding framebufferBinding(fbo, ffglex::ScopedFBOBinding::RB_REVERT);
+        // The draw buffers belong to the framebuffer: nothing to restore. The binding is the
+        // frame's to give back, as it is after a pass.
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         GLenum outputs[kMaxOutputs] = {};
         GLsizei count = 0;
         for (const RenderTarget& target : targets) {

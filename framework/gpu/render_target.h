@@ -65,7 +65,7 @@ public:
 
     // Outputs 0, 1, ... draw into these targets from now on. False, leaving nothing attached,
     // unless there are two to kMaxOutputs, all exist with one size and the framebuffer is
-    // complete.
+    // complete. Within a frame (FrameGuard): it leaves the framebuffer bound.
     bool attach(std::initializer_list<std::reference_wrapper<const RenderTarget>> targets);
 
     GLuint framebuffer() const { return fbo; }

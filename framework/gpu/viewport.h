@@ -1,4 +1,4 @@
-// A GL viewport rectangle, such as the host's.
+// A GL viewport rectangle, such as the host's, and the framebuffer it lies in.
 #pragma once
 
 #include "ffgl/ex/gl.h"
@@ -10,13 +10,8 @@ struct Viewport {
     GLint y = 0;
     GLint width = 0;
     GLint height = 0;
-
-    static Viewport current() {
-        GLint v[4] = {};
-        glGetIntegerv(GL_VIEWPORT, v);
-        return {v[0], v[1], v[2], v[3]};
-    }
-    void apply() const { glViewport(x, y, width, height); }
+    // Where a pass over this rectangle draws: the host's framebuffer for the host's viewport.
+    GLuint framebuffer = 0;
 };
 
 }  // namespace fx

@@ -4,8 +4,8 @@
 #include "framework/glsl_constants.h"
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
-#include "framework/gpu/scoped_viewport.h"
 #include "framework/program_assembly.h"
+#include "framework/gpu/texture_units.h"
 
 namespace fx {
 
@@ -60,8 +60,6 @@ bool InertiaTiles::mark(const RenderTarget& field, bool displacementInRG, int ta
     if (emptyVertexArray == 0)
         return false;
 
-    // Marking leaves the viewport as it found it.
-    const ScopedViewport viewport(0, 0, marks.width(), marks.height());
     PassScope(blockProgram, blocks)
         .texture(0, "displacementTex", field.texture())
         .set("displacementInRG", displacementInRG ? 1 : 0)
@@ -80,15 +78,11 @@ bool InertiaTiles::mark(const RenderTarget& field, bool displacementInRG, int ta
 }
 
 void InertiaTiles::draw(PassScope& pass, bool moving) {
-    pass.texture(kUnit, "inertiaTileTex", marks.texture())
+    pass.texture(units::kTileMarks, "inertiaTileTex", marks.texture())
         .set("tilePixels", static_cast<float>(kTilePixels))
         .set("movingTiles", moving ? 1.0f : 0.0f);
     const ffglex::ScopedVAOBinding vertexArray(emptyVertexArray);
-    const bool pointSizeWasProgrammed = glIsEnabled(GL_PROGRAM_POINT_SIZE) == GL_TRUE;
-    glEnable(GL_PROGRAM_POINT_SIZE);
     glDrawArrays(GL_POINTS, 0, marks.width() * marks.height());
-    if (!pointSizeWasProgrammed)
-        glDisable(GL_PROGRAM_POINT_SIZE);
 }
 
 void InertiaTiles::release() {

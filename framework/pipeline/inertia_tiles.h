@@ -17,8 +17,6 @@ namespace fx {
 class InertiaTiles {
 public:
     static constexpr int kTilePixels = 64;
-    // The texture unit of the marks in the tile draws; the main pass binds nothing else there.
-    static constexpr GLuint kUnit = 7;
     // A block's side in field texels: a tile's footprint rounds outwards to blocks.
     static constexpr int kBlockTexels = 4;
 
@@ -36,7 +34,7 @@ public:
     bool markForPrefiltered(const RenderTarget& inertiaField, const Viewport& area, ffglex::FFGLScreenQuad& quad);
 
     // Draws the moving or the still tiles in the main pass's scope, whose program has the tile
-    // vertex stage and the frame's uniforms. The still tiles go first: a moving tile at the
+    // vertex stage and the frame's uniforms, in a frame that sizes points (FrameGuard::Uses). The still tiles go first: a moving tile at the
     // view's far edge may cover part of the still tile before it.
     void draw(PassScope& pass, bool moving);
 

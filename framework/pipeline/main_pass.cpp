@@ -1,25 +1,16 @@
 #include "framework/pipeline/main_pass.h"
 
+#include "framework/gpu/texture_units.h"
+
 namespace fx {
-
-namespace {
-
-constexpr GLuint kInputUnit = 0;
-constexpr GLuint kMaskUnit = 1;
-constexpr GLuint kMotionUnit = 3;
-constexpr GLuint kPhysicsUnit = 5;
-constexpr GLuint kRevealUnit = 6;
-constexpr GLuint kInertiaUnit = 15;
-
-}  // namespace
 
 Viewport MainPassInputs::area() const {
     return destination != nullptr ? Viewport{0, 0, destination->width(), destination->height()} : host;
 }
 
 void bindMainPassInputs(PassScope& pass, const MainPassInputs& in) {
-    pass.texture(kInputUnit, "inputTexture", in.input.texture)
-        .texture(kMaskUnit, "maskField", in.maskField)
+    pass.texture(units::kInput, "inputTexture", in.input.texture)
+        .texture(units::kMaskField, "maskField", in.maskField)
         .set("maxUV", in.input.maxU, in.input.maxV)
         .set("fieldTexel", in.fieldTexelX, in.fieldTexelY);
     const Viewport area = in.area();
@@ -31,10 +22,10 @@ void bindMainPassInputs(PassScope& pass, const MainPassInputs& in) {
         GLuint unit;
         const char* sampler;
         GLuint texture;
-    } optional[] = {{kMotionUnit, "motionField", in.motionField},
-                    {kPhysicsUnit, "physField", in.physField},
-                    {kRevealUnit, "revealField", in.revealField},
-                    {kInertiaUnit, "inertiaField", in.inertiaField}};
+    } optional[] = {{units::kMotionField, "motionField", in.motionField},
+                    {units::kPhysicsField, "physField", in.physField},
+                    {units::kRevealField, "revealField", in.revealField},
+                    {units::kInertiaField, "inertiaField", in.inertiaField}};
     for (const auto& field : optional) {
         if (field.texture != 0)
             pass.texture(field.unit, field.sampler, field.texture);
@@ -43,7 +34,7 @@ void bindMainPassInputs(PassScope& pass, const MainPassInputs& in) {
         pass.set("fxInertiaPre", in.inertiaField != 0 ? 1.0f : 0.0f);
     // Until a motion history exists the reveal reads an empty unit: nothing has moved.
     if (in.motionReveal && in.revealField == 0)
-        pass.texture(kRevealUnit, "revealField", 0);
+        pass.texture(units::kRevealField, "revealField", 0);
 }
 
 }  // namespace fx

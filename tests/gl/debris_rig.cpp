@@ -59,7 +59,7 @@ DebrisRig::~DebrisRig() {
 bool DebrisRig::prepare(std::array<float, 4> colour) {
     host->bind();
     DebrisFrame frame;
-    frame.host = {0, 0, outputWidth, outputHeight};
+    frame.host = {0, 0, outputWidth, outputHeight, host->id()};
     scene = debris.prepare(width, height, frame, 0);
     if (scene == nullptr) return false;
     scene->clear(colour[0], colour[1], colour[2], colour[3]);
@@ -118,7 +118,7 @@ Piece DebrisRig::piece(int index) const { return allPieces()[index]; }
 void DebrisRig::run(DebrisFrame frame, int materialRow) {
     frame.maskField = mask.name();
     frame.physField = phys.name();
-    frame.host = {0, 0, outputWidth, outputHeight};
+    frame.host = {0, 0, outputWidth, outputHeight, host->id()};
     host->bind();
     ASSERT_EQ(debris.prepare(width, height, frame, materialRow), scene);
     debris.present(quad);
@@ -142,7 +142,7 @@ player::Image DebrisRig::referenceOutput(const DebrisFrame& frame, int materialR
     }
     referenceHost->bind();
     {
-        PassScope pass(reference, Viewport{0, 0, outputWidth, outputHeight});
+        PassScope pass(reference, Viewport{0, 0, outputWidth, outputHeight, referenceHost->id()});
         pass.texture(0, "fxTex", debris.target()->texture())
             .texture(1, "atlasTex", debris.pieces().currentAtlas().texture())
             .texture(2, "s0Tex", debris.pieces().current(0).texture())

@@ -14,7 +14,6 @@
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
 #include "framework/gpu/render_target.h"
-#include "framework/gpu/scoped_viewport.h"
 #include "platform/platform.h"
 #include "player/gl_context.h"
 
@@ -55,7 +54,7 @@ inline void drawQuad(const RenderTarget& target, GLuint program) {
     ASSERT_TRUE(quad.Initialise());
     {
         ffglex::ScopedFBOBinding binding(target.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
-        ScopedViewport viewport(0, 0, target.width(), target.height());
+        glViewport(0, 0, target.width(), target.height());
         ffglex::ScopedShaderBinding shader(program);
         quad.Draw();
     }

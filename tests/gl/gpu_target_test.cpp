@@ -212,7 +212,6 @@ TEST_F(RenderTargetTest, MultiOutputFramebufferDrawsIntoTheTargetsItWasLastGiven
         }
     }
 
-    EXPECT_EQ(glInteger(GL_DRAW_FRAMEBUFFER_BINDING), 0);
     const GLuint framebuffer = outputs.framebuffer();
     outputs.release();
     EXPECT_FALSE(outputs.exists());

@@ -172,12 +172,9 @@ TEST_F(InertiaTilesTest, MarksEveryTileWhereTheDisplacementShowsAndNoneBeyondIts
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << reads.what << ": " << c.what);
             upload(field, c.field, reads.prefiltered);
-            const Viewport before = Viewport::current();
             const Viewport area{0, 0, kWidth, kHeight};
             ASSERT_TRUE(reads.prefiltered ? tiles.markForPrefiltered(field, area, quad)
                                           : tiles.markForDisc(field, area, aspectYX, quad));
-            EXPECT_EQ(Viewport::current().width, before.width);
-            EXPECT_EQ(gputest::glInteger(GL_FRAMEBUFFER_BINDING), 0);
             EXPECT_EQ(gputest::glInteger(GL_CURRENT_PROGRAM), 0);
 
             const Image marks = readBack(tiles.tileMarks());

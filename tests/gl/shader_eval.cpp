@@ -6,7 +6,6 @@
 #include "ffgl/ex/scoped_bindings.h"
 #include "ffgl/ex/screen_quad.h"
 #include "framework/gpu/render_target.h"
-#include "framework/gpu/scoped_viewport.h"
 #include "framework/program_assembly.h"
 #include "shaders/shader_texts.h"
 
@@ -145,7 +144,7 @@ std::vector<std::vector<Vec4>> ShaderEval::run(const std::vector<CaseInputs>& ca
     if (program.IsReady() && rows > 0 && caseInputs.create(columns, 2, inputTexels, Filter::Nearest) &&
         target.create(columns, rows, TargetFormat::RGBA32F) && quad.Initialise()) {
         ffglex::ScopedFBOBinding framebuffer(target.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
-        ScopedViewport viewport(0, 0, columns, rows);
+        glViewport(0, 0, columns, rows);
         ffglex::ScopedShaderBinding binding(program.GetGLID());
 
         std::vector<std::pair<GLuint, GLuint>> bound;  // unit, texture
