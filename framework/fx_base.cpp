@@ -41,21 +41,26 @@ void FXBase::setupEffect(const std::string& fragmentCode, bool make3D, int autoM
     motionRevealEnabled = GetParam(fx::kMotionSensName) == nullptr;
     motionFieldEnabled = motionRevealEnabled;
     genericInertia = !fx::readsBodyMotion(fragmentCode);
-    fields.enable({motionFieldEnabled, genericInertia});
+    effectCode = fragmentCode;
     addParams(fx::frameworkParams({motionRevealEnabled, make3D}, defaultMaskScope));
 
     for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, fx::displayNameOf(GetParamInfo(i)->name));
     settingsReader.find(*this, motionRevealEnabled, this->autoMaterialRow);
 
-    const fx::ProgramFlags allBlocks{genericInertia, make3D, motionRevealEnabled};
+    allBlocks = fx::ProgramFlags{genericInertia, make3D, motionRevealEnabled};
     SetFragmentShader(fx::assembleEffectProgram(fragmentCode, allBlocks));
-    mainVariants.configure(allBlocks, [this, code = fragmentCode](ffglex::FFGLShader& program,
-                                                                  const fx::ProgramFlags& blocks,
-                                                                  fx::MainGeometry geometry) {
+}
+
+std::unique_ptr<ffglqs::InstanceGL> FXBase::MakeInstanceGL() const {
+    auto made = std::make_unique<FrameworkGL>();
+    made->fields.enable({motionFieldEnabled, genericInertia});
+    made->mainVariants.configure(allBlocks, [this](ffglex::FFGLShader& program, const fx::ProgramFlags& blocks,
+                                                   fx::MainGeometry geometry) {
         const std::string vertex =
             geometry == fx::MainGeometry::Tiles ? std::string(fx::shaders::inertia_tiles_vertex) : GetVertexShader();
-        return program.StartCompile(vertex, ComposeFragmentSource(fx::assembleEffectProgram(code, blocks)));
+        return program.StartCompile(vertex, ComposeFragmentSource(fx::assembleEffectProgram(effectCode, blocks)));
     });
+    return made;
 }
 
 void FXBase::addParams(fx::ParamList params) {
@@ -70,32 +75,36 @@ void FXBase::takeSettings() {
 }
 
 FFResult FXBase::Init() {
+    FrameworkGL& gl = gpu();
     // Every program a parameter change can call for is built here, or where the driver compiles
     // in parallel; debris builds its own when it first becomes active.
-    if (!fields.buildPrograms() || (genericInertia && !inertiaTiles.buildProgram()) || !scaledOutput.buildProgram())
+    if (!gl.fields.buildPrograms() || (genericInertia && !gl.inertiaTiles.buildProgram()) ||
+        !gl.scaledOutput.buildProgram())
         return FF_FAIL;
     takeSettings();
-    mainVariants.prepare(frame.acting, drawsInTiles());
+    gl.mainVariants.prepare(frame.acting, drawsInTiles());
     return FF_SUCCESS;
 }
 
 bool FXBase::drawsInTiles() const {
     const FFGLViewportStruct& host = GetViewport();
-    return genericInertia && inertiaTiles.canDraw(static_cast<int>(host.width), static_cast<int>(host.height));
+    return genericInertia && gpu().inertiaTiles.canDraw(static_cast<int>(host.width), static_cast<int>(host.height));
 }
 
 ffglex::FFGLShader& FXBase::ChooseFrameProgram() {
-    return mainVariants.choose(frame.acting, GetShader(), drawsInTiles());
+    return gpu().mainVariants.choose(frame.acting, GetShader(), drawsInTiles());
 }
 
 std::optional<fx::TiledPrograms> FXBase::ChooseTilePrograms() {
-    return mainVariants.chooseTiled(frame.acting);
+    return gpu().mainVariants.chooseTiled(frame.acting);
 }
 
 FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     const FFGLTextureStruct* hostInput = firstInputTexture(pGL);
     if (hostInput == nullptr)
         return FF_FAIL;
+    fx::HelperFields& fields = gpu().fields;
+    fx::FramePerformance& performance = gpu().performance;
     const FFGLViewportStruct& stored = GetViewport();
     if (!fields.ensureTargets(fx::kFieldWidth, fx::fieldHeight(stored.width, stored.height)))
         return FF_FAIL;
@@ -113,7 +122,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     performance.startGroup(fx::PassGroup::Main);
     drawMainPass(frameProgram, made, host, finalStage != nullptr ? finalStage->target() : nullptr);
     if (finalStage != nullptr) {
-        performance.startGroup(finalStage == &debris ? fx::PassGroup::Debris : fx::PassGroup::Blit);
+        performance.startGroup(finalStage == &gpu().debris ? fx::PassGroup::Debris : fx::PassGroup::Blit);
         finalStage->present(GetQuad());
     }
     performance.endFrame(host.width, host.height, geometry.scale);
@@ -122,6 +131,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
 
 void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextures& made, const fx::Viewport& host,
                           fx::RenderTarget* destination) {
+    const fx::HelperFields& fields = gpu().fields;
     fx::MainPassInputs in;
     in.input = made.input;
     in.fieldTexelX = 1.0f / static_cast<float>(fields.width());
@@ -156,13 +166,14 @@ void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextu
         fx::PassScope pass(program, destination, host);
         fx::bindMainPassInputs(pass, in);
         beforeMainDraw();
-        inertiaTiles.draw(pass, moving);
+        gpu().inertiaTiles.draw(pass, moving);
         afterMainDraw();
     }
 }
 
 std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::FieldTextures& made,
                                                              const fx::MainPassInputs& in) {
+    fx::InertiaTiles& inertiaTiles = gpu().inertiaTiles;
     if (!genericInertia || !inertiaTiles.canDraw(in.area().width, in.area().height))
         return std::nullopt;
     const std::optional<fx::TiledPrograms> programs = ChooseTilePrograms();
@@ -182,11 +193,12 @@ std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::FieldText
 
 fx::FinalStage* FXBase::prepareFinalStage(const fx::FieldTextures& made, const fx::FrameGeometry& geometry,
                                           const fx::Viewport& host) {
+    FrameworkGL& gl = gpu();
     if (frame.debrisOn() &&
-        debris.prepare(geometry.workingWidth, geometry.workingHeight, debrisFrame(made, host), frame.materialRow))
-        return &debris;
-    if (geometry.scaled() && scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight, host))
-        return &scaledOutput;
+        gl.debris.prepare(geometry.workingWidth, geometry.workingHeight, debrisFrame(made, host), frame.materialRow))
+        return &gl.debris;
+    if (geometry.scaled() && gl.scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight, host))
+        return &gl.scaledOutput;
     return nullptr;
 }
 
@@ -202,13 +214,4 @@ fx::DebrisFrame FXBase::debrisFrame(const fx::FieldTextures& made, const fx::Vie
     pieces.physField = made.physics->texture();
     pieces.host = host;
     return pieces;
-}
-
-void FXBase::Clean() {
-    mainVariants.release();
-    inertiaTiles.release();
-    fields.release();
-    scaledOutput.release();
-    debris.release();
-    performance.release();
 }

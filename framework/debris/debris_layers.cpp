@@ -48,25 +48,13 @@ private:
 bool DebrisLayers::ensure(int width, int height) {
     if (exists() && targets[0].hasSize(width, height))
         return true;
-    release();
     bool made = framebuffer.create();
     for (RenderTarget& target : targets) made = made && target.create(width, height, TargetFormat::RGBA16F);
-    made = made && framebuffer.attach({targets[kFront], targets[kBack], targets[kGlowFrontAndShadow], targets[kGlowBack]});
-    if (made && emptyVertexArray == 0)
-        glGenVertexArrays(1, &emptyVertexArray);
-    if (!made || emptyVertexArray == 0) {
-        release();
-        return false;
-    }
-    return true;
-}
-
-void DebrisLayers::release() {
-    framebuffer.release();
-    for (RenderTarget& target : targets) target.release();
-    if (emptyVertexArray != 0)
-        glDeleteVertexArrays(1, &emptyVertexArray);
-    emptyVertexArray = 0;
+    made = made && framebuffer.attach({targets[kFront], targets[kBack], targets[kGlowFrontAndShadow], targets[kGlowBack]}) &&
+           emptyVertexArray.ensure();
+    if (!made)
+        *this = DebrisLayers();
+    return made;
 }
 
 void DebrisLayers::clear() const {
@@ -80,7 +68,7 @@ void DebrisLayers::clear() const {
 
 void DebrisLayers::draw(int rectangles) const {
     const ScopedLayerBlending blending;
-    const ffglex::ScopedVAOBinding vertexArray(emptyVertexArray);
+    const ffglex::ScopedVAOBinding vertexArray(emptyVertexArray.id());
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, rectangles);
 }
 

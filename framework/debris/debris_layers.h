@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/gpu/render_target.h"
+#include "framework/gpu/vertex_array.h"
 
 namespace fx {
 
@@ -15,7 +16,6 @@ public:
 
     // Kept while the size stays; false, leaving none, when they cannot be made.
     bool ensure(int width, int height);
-    void release();
     bool exists() const { return framebuffer.exists(); }
 
     const MultiOutputFramebuffer& outputs() const { return framebuffer; }
@@ -31,7 +31,7 @@ public:
 private:
     RenderTarget targets[kLayerCount];
     MultiOutputFramebuffer framebuffer;
-    GLuint emptyVertexArray = 0;  // the rectangles make their corners from their index
+    VertexArray emptyVertexArray;  // the rectangles make their corners from their index
 };
 
 }  // namespace fx

@@ -28,9 +28,4 @@ void SmoothedInput::run(const FrameInput& hostInput, float floor, ffglex::FFGLSc
     temporal.advance();
 }
 
-void SmoothedInput::release() {
-    program.FreeGLResources();
-    temporal.release();
-}
-
 }  // namespace fx

@@ -202,7 +202,6 @@ TEST_F(InertiaTilesTest, MarksEveryTileWhereTheDisplacementShowsAndNoneBeyondIts
             }
         }
     field.release();
-    tiles.release();
 }
 
 }  // namespace
