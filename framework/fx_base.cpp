@@ -42,21 +42,26 @@ void FXBase::setupEffect(const std::string& fragmentCode, bool make3D, BodyMotio
     motionRevealEnabled = GetParam(fx::kMotionSensName) == nullptr;
     motionFieldEnabled = motionRevealEnabled;
     genericInertia = bodyMotion == BodyMotion::PictureRidesBody;
-    fields.enable({motionFieldEnabled, genericInertia});
+    effectCode = fragmentCode;
     addParams(fx::frameworkParams({motionRevealEnabled, make3D}, defaultMaskScope));
 
     for (unsigned i = 0; i < GetNumParams(); ++i) SetParamDisplayName(i, fx::displayNameOf(GetParamInfo(i)->name));
     settingsReader.find(*this, motionRevealEnabled, this->autoMaterialRow);
 
-    const fx::ProgramFlags allBlocks{genericInertia, make3D, motionRevealEnabled};
+    allBlocks = fx::ProgramFlags{genericInertia, make3D, motionRevealEnabled};
     SetFragmentShader(fx::assembleEffectProgram(fragmentCode, allBlocks));
-    mainVariants.configure(allBlocks, [this, code = fragmentCode](ffglex::FFGLShader& program,
-                                                                  const fx::ProgramFlags& blocks,
-                                                                  fx::MainGeometry geometry) {
+}
+
+std::unique_ptr<ffglqs::InstanceGL> FXBase::MakeInstanceGL() const {
+    auto made = std::make_unique<FrameworkGL>();
+    made->fields.enable({motionFieldEnabled, genericInertia});
+    made->mainVariants.configure(allBlocks, [this](ffglex::FFGLShader& program, const fx::ProgramFlags& blocks,
+                                                   fx::MainGeometry geometry) {
         const std::string vertex =
             geometry == fx::MainGeometry::Tiles ? std::string(fx::shaders::inertia_tiles_vertex) : GetVertexShader();
-        return program.StartCompile(vertex, ComposeFragmentSource(fx::assembleEffectProgram(code, blocks)));
+        return program.StartCompile(vertex, ComposeFragmentSource(fx::assembleEffectProgram(effectCode, blocks)));
     });
+    return made;
 }
 
 void FXBase::addParams(fx::ParamList params) {
@@ -81,35 +86,39 @@ void FXBase::takeFrame(const fx::Viewport& host) {
 }
 
 FFResult FXBase::Init() {
+    FrameworkGL& gl = gpu();
     // Every program a parameter change can call for is built here, or where the driver compiles
     // in parallel; debris builds its own when it first becomes active.
-    if (!fields.buildPrograms() || (genericInertia && !inertiaTiles.buildProgram()) || !scaledOutput.buildProgram())
+    if (!gl.fields.buildPrograms() || (genericInertia && !gl.inertiaTiles.buildProgram()) ||
+        !gl.scaledOutput.buildProgram())
         return FF_FAIL;
     takeSettings();
     // Before any frame, the viewport the host instantiated with is the one frames will have.
     const FFGLViewportStruct& stored = GetViewport();
-    mainVariants.prepare(frame.settings.acting,
-                         drawsInTiles(static_cast<int>(stored.width), static_cast<int>(stored.height)));
+    gl.mainVariants.prepare(frame.settings.acting,
+                            drawsInTiles(static_cast<int>(stored.width), static_cast<int>(stored.height)));
     return FF_SUCCESS;
 }
 
 bool FXBase::drawsInTiles(int width, int height) const {
-    return genericInertia && inertiaTiles.canDraw(width, height);
+    return genericInertia && gpu().inertiaTiles.canDraw(width, height);
 }
 
 ffglex::FFGLShader& FXBase::ChooseFrameProgram() {
-    return mainVariants.choose(frame.settings.acting, GetShader(),
-                               drawsInTiles(frame.viewport.width, frame.viewport.height));
+    return gpu().mainVariants.choose(frame.settings.acting, GetShader(),
+                                     drawsInTiles(frame.viewport.width, frame.viewport.height));
 }
 
 std::optional<fx::TiledPrograms> FXBase::ChooseTilePrograms() {
-    return mainVariants.chooseTiled(frame.settings.acting);
+    return gpu().mainVariants.chooseTiled(frame.settings.acting);
 }
 
 FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     const FFGLTextureStruct* hostInput = firstInputTexture(pGL);
     if (hostInput == nullptr)
         return FF_FAIL;
+    fx::HelperFields& fields = gpu().fields;
+    fx::FramePerformance& performance = gpu().performance;
     takeSettings();
     // Debris blends its layers; the inertia's tiles are points. New targets are cleared in the
     // frame's state too.
@@ -129,7 +138,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
     performance.startGroup(fx::PassGroup::Main);
     drawMainPass(frameProgram, made, finalStage != nullptr ? finalStage->target() : nullptr);
     if (finalStage != nullptr) {
-        performance.startGroup(finalStage == &debris ? fx::PassGroup::Debris : fx::PassGroup::Blit);
+        performance.startGroup(finalStage == &gpu().debris ? fx::PassGroup::Debris : fx::PassGroup::Blit);
         finalStage->present(GetQuad());
     }
     performance.endFrame(frame.viewport.width, frame.viewport.height, frame.geometry.scale);
@@ -145,6 +154,7 @@ void FXBase::sendMainUniforms(ffglex::FFGLShader& program, fx::PassScope& pass, 
 
 void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextures& made,
                           fx::RenderTarget* destination) {
+    const fx::HelperFields& fields = gpu().fields;
     fx::MainPassInputs in;
     in.input = made.input;
     in.fieldTexelX = 1.0f / static_cast<float>(fields.width());
@@ -179,13 +189,14 @@ void FXBase::drawMainPass(ffglex::FFGLShader& frameProgram, const fx::FieldTextu
             pass.clear();
         sendMainUniforms(program, pass, in);
         beforeMainDraw();
-        inertiaTiles.draw(pass, moving);
+        gpu().inertiaTiles.draw(pass, moving);
         afterMainDraw();
     }
 }
 
 std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::FieldTextures& made,
                                                              const fx::MainPassInputs& in) {
+    fx::InertiaTiles& inertiaTiles = gpu().inertiaTiles;
     if (!genericInertia || !inertiaTiles.canDraw(in.area().width, in.area().height))
         return std::nullopt;
     const std::optional<fx::TiledPrograms> programs = ChooseTilePrograms();
@@ -204,12 +215,13 @@ std::optional<fx::TiledPrograms> FXBase::prepareInertiaTiles(const fx::FieldText
 }
 
 fx::FinalStage* FXBase::prepareFinalStage(const fx::FieldTextures& made) {
+    FrameworkGL& gl = gpu();
     const fx::FrameGeometry& geometry = frame.geometry;
-    if (frame.settings.debrisOn() && debris.prepare(geometry.workingWidth, geometry.workingHeight, debrisFrame(made),
-                                                    frame.settings.materialRow))
-        return &debris;
-    if (geometry.scaled() && scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight, frame.viewport))
-        return &scaledOutput;
+    if (frame.settings.debrisOn() && gl.debris.prepare(geometry.workingWidth, geometry.workingHeight,
+                                                       debrisFrame(made), frame.settings.materialRow))
+        return &gl.debris;
+    if (geometry.scaled() && gl.scaledOutput.prepare(geometry.workingWidth, geometry.workingHeight, frame.viewport))
+        return &gl.scaledOutput;
     return nullptr;
 }
 
@@ -225,13 +237,4 @@ fx::DebrisFrame FXBase::debrisFrame(const fx::FieldTextures& made) const {
     pieces.physField = made.physics->texture();
     pieces.host = frame.viewport;
     return pieces;
-}
-
-void FXBase::Clean() {
-    mainVariants.release();
-    inertiaTiles.release();
-    fields.release();
-    scaledOutput.release();
-    debris.release();
-    performance.release();
 }

@@ -18,6 +18,16 @@
 #include "framework/pipeline/main_program_variants.h"
 #include "framework/pipeline/scaled_output.h"
 
+// Everything of one instance that lives on its GL context, beside the kit's main program and quad.
+struct FrameworkGL : ffglqs::InstanceGL {
+    fx::MainProgramVariants mainVariants;
+    fx::InertiaTiles inertiaTiles;
+    fx::HelperFields fields;
+    fx::ScaledOutput scaledOutput;
+    fx::Debris debris;
+    fx::FramePerformance performance;
+};
+
 class FXBase : public ffglqs::Effect {
 public:
     // Whether the effect's picture rides the moving body: the framework's generic inertia
@@ -39,9 +49,9 @@ protected:
     void setupEffect(const std::string& fragmentCode, bool make3D, BodyMotion bodyMotion, int autoMaterialRow,
                      int defaultMaskScope);
 
+    std::unique_ptr<ffglqs::InstanceGL> MakeInstanceGL() const override;
     FFResult Init() override;
     FFResult Render(ProcessOpenGLStruct* pGL) override;
-    void Clean() override;
     // The program that draws this frame's main pass over the full-screen quad; picked at the
     // frame's start, after its settings are read.
     virtual ffglex::FFGLShader& ChooseFrameProgram();
@@ -59,6 +69,8 @@ protected:
     virtual void afterBrandDraw() {}
 
 private:
+    FrameworkGL& gpu() { return static_cast<FrameworkGL&>(GetInstanceGL()); }
+    const FrameworkGL& gpu() const { return static_cast<const FrameworkGL&>(GetInstanceGL()); }
     void addParams(fx::ParamList params);
     // Reads the frame settings again when a parameter has changed since they were read.
     void takeSettings();
@@ -84,15 +96,11 @@ private:
     bool motionRevealEnabled = false;
     bool motionFieldEnabled = false;
     bool genericInertia = false;
+    std::string effectCode;  // as the effect gave it
+    fx::ProgramFlags allBlocks{false, false, false};  // the general program's
 
     fx::FrameSettingsReader settingsReader;
     fx::FrameRecord frame;  // this frame's
     unsigned frameValuesRead = ~0u;  // the kit's frame values version `frame` was read from
-    fx::MainProgramVariants mainVariants;
-    fx::InertiaTiles inertiaTiles;
-    fx::HelperFields fields;
-    fx::ScaledOutput scaledOutput;
-    fx::Debris debris;
     fx::BeatClock beatClock;
-    fx::FramePerformance performance;
 };

@@ -1,7 +1,9 @@
 #include "ffgl/ex/screen_quad.h"
 
 #include <cstddef>
+#include <utility>
 
+#include "ffgl/ex/context_objects.h"
 #include "ffgl/ex/scoped_bindings.h"
 
 namespace ffglex {
@@ -20,6 +22,23 @@ constexpr GLuint kUVAttribute = 1;
 const void* ByteOffset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
 }  // namespace
+
+FFGLScreenQuad::~FFGLScreenQuad() {
+    if (!DroppedNames::Active())
+        Release();
+}
+
+FFGLScreenQuad::FFGLScreenQuad(FFGLScreenQuad&& other) noexcept
+    : vao(std::exchange(other.vao, 0)), vbo(std::exchange(other.vbo, 0)) {}
+
+FFGLScreenQuad& FFGLScreenQuad::operator=(FFGLScreenQuad&& other) noexcept {
+    if (this != &other) {
+        Release();
+        vao = std::exchange(other.vao, 0);
+        vbo = std::exchange(other.vbo, 0);
+    }
+    return *this;
+}
 
 bool FFGLScreenQuad::Initialise() {
     Release();

@@ -5,11 +5,13 @@
 
 namespace ffglex {
 
+// Move-only; the destructor frees the vertex array and buffer (see context_objects.h).
 class FFGLScreenQuad {
 public:
     FFGLScreenQuad() = default;
-    FFGLScreenQuad(const FFGLScreenQuad&) = delete;
-    FFGLScreenQuad& operator=(const FFGLScreenQuad&) = delete;
+    ~FFGLScreenQuad();
+    FFGLScreenQuad(FFGLScreenQuad&& other) noexcept;
+    FFGLScreenQuad& operator=(FFGLScreenQuad&& other) noexcept;
 
     bool Initialise();  // needs the GL context
     void Draw();        // binds and unbinds its own vertex array

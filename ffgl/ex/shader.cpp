@@ -1,7 +1,9 @@
 #include "ffgl/ex/shader.h"
 
 #include <cstring>
+#include <utility>
 
+#include "ffgl/ex/context_objects.h"
 #include "ffgl/ex/program_registry.h"
 #include "ffgl/ex/gl_contexts.h"
 #include "ffgl/ex/host_log.h"
@@ -146,6 +148,32 @@ GLuint LinkProgram(const std::string& vertex, const std::string& geometry, const
 
 void ReportShaderError(const char* prefix, const std::string& infoLog) {
     Log(prefix + infoLog);
+}
+
+// A dropped program leaves the registry alone: the entries of a context that is gone are
+// forgotten by the context table.
+FFGLShader::~FFGLShader() {
+    if (!DroppedNames::Active())
+        FreeGLResources();
+}
+
+FFGLShader::FFGLShader(FFGLShader&& other) noexcept
+    : program(std::exchange(other.program, 0)),
+      pending(std::exchange(other.pending, {})),
+      entry(std::exchange(other.entry, nullptr)),
+      uniformCache(std::exchange(other.uniformCache, {})),
+      nextLookup(std::exchange(other.nextLookup, 0)) {}
+
+FFGLShader& FFGLShader::operator=(FFGLShader&& other) noexcept {
+    if (this != &other) {
+        FreeGLResources();
+        program = std::exchange(other.program, 0);
+        pending = std::exchange(other.pending, {});
+        entry = std::exchange(other.entry, nullptr);
+        uniformCache = std::exchange(other.uniformCache, {});
+        nextLookup = std::exchange(other.nextLookup, 0);
+    }
+    return *this;
 }
 
 bool FFGLShader::Compile(const std::string& vertex, const std::string& fragment) {

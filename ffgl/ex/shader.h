@@ -13,12 +13,13 @@ struct RegistryEntry;
 // One line per failure, "<prefix><info log>", to the plug-in's log (host_log.h).
 void ReportShaderError(const char* prefix, const std::string& infoLog);
 
+// Move-only; the destructor lets go of the program as FreeGLResources does (see context_objects.h).
 class FFGLShader {
 public:
     FFGLShader() = default;
-    ~FFGLShader() = default;  // GL objects are released by FreeGLResources, never here
-    FFGLShader(const FFGLShader&) = delete;
-    FFGLShader& operator=(const FFGLShader&) = delete;
+    ~FFGLShader();
+    FFGLShader(FFGLShader&& other) noexcept;
+    FFGLShader& operator=(FFGLShader&& other) noexcept;
 
     // Builds on the current context, releasing what the program held first. An empty vertex
     // text fails; an empty geometry text means none; an empty fragment text is allowed only

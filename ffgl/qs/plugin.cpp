@@ -56,8 +56,9 @@ std::string Plugin::ComposeFragmentSource(const std::string& fragmentText) const
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
     // Init sees the viewport the frames will have.
     CFFGLPlugin::InitGL(viewport);
-    if (!shader.Compile(vertexShader, ComposeFragmentSource()) || !quad.Initialise() || Init() != FF_SUCCESS) {
-        releaseGL();
+    gl.make(MakeInstanceGL());
+    if (!gl->shader.Compile(vertexShader, ComposeFragmentSource()) || !gl->quad.Initialise() || Init() != FF_SUCCESS) {
+        gl.destroy();
         return FF_FAIL;
     }
     return FF_SUCCESS;
@@ -69,14 +70,8 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
 }
 
 FFResult Plugin::DeInitGL() {
-    releaseGL();
+    gl.destroy();
     return FF_SUCCESS;
-}
-
-void Plugin::releaseGL() {
-    shader.FreeGLResources();
-    quad.Release();
-    Clean();
 }
 
 void Plugin::SendFrameUniforms(ffglex::FFGLShader& program, const fx::ClockReading& clock, float width, float height,

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ffgl/ex/context_objects.h"
 #include "ffgl/ex/screen_quad.h"
 #include "ffgl/ex/shader.h"
 #include "ffgl/plugin/plugin.h"
@@ -14,6 +15,14 @@
 #include "ffgl/qs/param.h"
 
 namespace ffglqs {
+
+// What an instance keeps on its GL context: made at GL initialisation, destroyed at GL
+// de-initialisation (ffgl/ex/context_objects.h). A plug-in that keeps more derives from it.
+struct InstanceGL {
+    virtual ~InstanceGL() = default;
+    ffglex::FFGLShader shader;  // the main program
+    ffglex::FFGLScreenQuad quad;
+};
 
 class Plugin : public CFFGLPlugin {
 public:
@@ -56,36 +65,36 @@ protected:
     // Frames take the host's time, never the wall clock: two instances fed the same times agree.
     void FollowHostTime() { frameClock.followHostTime(); }
     const std::string& GetVertexShader() const { return vertexShader; }
-    ffglex::FFGLShader& GetShader() { return shader; }
-    ffglex::FFGLScreenQuad& GetQuad() { return quad; }
+    // While GL is up.
+    ffglex::FFGLShader& GetShader() { return gl->shader; }
+    ffglex::FFGLScreenQuad& GetQuad() { return gl->quad; }
+    InstanceGL& GetInstanceGL() { return *gl; }
+    const InstanceGL& GetInstanceGL() const { return *gl; }
 
     // Sets the kit's uniforms on the bound program from one frame's reading: the clock, the
     // resolution and each parameter's frame value (`values`, in registration order).
     void SendFrameUniforms(ffglex::FFGLShader& program, const fx::ClockReading& clock, float width, float height,
                            const std::vector<float>& values) const;
 
-    // Author hooks. Init runs at the end of GL initialisation; Render every frame, after the
-    // clock's update, and draws with the programs it binds; Clean at GL de-initialisation, after
-    // the main program and the quad are released.
+    // Author hooks. MakeInstanceGL makes the (empty) GL objects at GL initialisation, without
+    // GL; Init runs at its end, once the main program and the quad are built; Render every frame,
+    // after the clock's update, and draws with the programs it binds.
+    virtual std::unique_ptr<InstanceGL> MakeInstanceGL() const { return std::make_unique<InstanceGL>(); }
     virtual FFResult Init() { return FF_SUCCESS; }
     virtual FFResult Render(ProcessOpenGLStruct* pGL) = 0;
-    virtual void Clean() {}
 
     FFResult InitGL(const FFGLViewportStruct* viewport) override;
     FFResult ProcessOpenGL(ProcessOpenGLStruct* pGL) override;
     FFResult DeInitGL() override;
 
 private:
-    void releaseGL();
-
     const std::string vertexShader;
     const std::string inputHeader;
     std::string fragmentShader;
     std::vector<std::unique_ptr<Param>> params;
     std::vector<float> frameValues;  // one per parameter
     unsigned frameValuesVersion = 0;
-    ffglex::FFGLShader shader;
-    ffglex::FFGLScreenQuad quad;
+    ffglex::ContextObjects<InstanceGL> gl;
     fx::FrameClock frameClock;
 };
 

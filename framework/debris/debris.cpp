@@ -33,13 +33,13 @@ DebrisPrograms DebrisPrograms::standard() {
 }
 
 bool Debris::ensurePrograms() {
-    if (simulation.IsReady())
+    if (programs.simulation.IsReady())
         return true;
     if (buildFailed)
         return false;
     if (buildPrograms())
         return true;
-    releasePrograms();
+    programs = Programs();
     buildFailed = true;
     return false;
 }
@@ -48,24 +48,18 @@ bool Debris::buildPrograms() {
     // Every shape's drawing with the others, so a change of material builds nothing. All start
     // before any is waited for: a driver that compiles in parallel builds them side by side.
     const std::optional<PieceShape> everyShape;
-    bool started = startWithShape(simulation, everyShape, texts.simulation) &&
-                   startWithShape(composing, everyShape, texts.composing) &&
-                   startWithShape(capturing, everyShape, texts.capture);
+    bool started = startWithShape(programs.simulation, everyShape, texts.simulation) &&
+                   startWithShape(programs.composing, everyShape, texts.composing) &&
+                   startWithShape(programs.capturing, everyShape, texts.capture);
     for (int shape = 0; started && shape < kPieceShapeCount; ++shape) {
         const PieceShape drawn = static_cast<PieceShape>(shape);
-        started = drawing[shape].StartCompile(stageText(drawn, texts.pieceVertex), stageText(drawn, texts.pieceFragment));
+        started = programs.drawing[shape].StartCompile(stageText(drawn, texts.pieceVertex), stageText(drawn, texts.pieceFragment));
     }
     bool ready = started;
-    for (ffglex::FFGLShader* program : {&simulation, &composing, &capturing}) ready = program->Finish() && ready;
-    for (ffglex::FFGLShader& program : drawing) ready = program.Finish() && ready;
+    for (ffglex::FFGLShader* program : {&programs.simulation, &programs.composing, &programs.capturing})
+        ready = program->Finish() && ready;
+    for (ffglex::FFGLShader& program : programs.drawing) ready = program.Finish() && ready;
     return ready;
-}
-
-void Debris::releasePrograms() {
-    simulation.FreeGLResources();
-    for (ffglex::FFGLShader& program : drawing) program.FreeGLResources();
-    composing.FreeGLResources();
-    capturing.FreeGLResources();
 }
 
 RenderTarget* Debris::prepare(int workingWidth, int workingHeight, const DebrisFrame& frame, int materialRow) {
@@ -101,7 +95,7 @@ void Debris::simulate(float seed, ffglex::FFGLScreenQuad& quad) {
     const Material& material = materialAt(row);
     const bool useMotion = frame.motionField != 0;
     // One draw of the pieces' size writes all four state textures.
-    PassScope pass(simulation, state.nextStates());
+    PassScope pass(programs.simulation, state.nextStates());
     pass.texture(0, "fxTex", scene.target()->texture())
         .texture(1, "s0Tex", state.current(0).texture())
         .texture(2, "s1Tex", state.current(1).texture())
@@ -117,12 +111,12 @@ void Debris::simulate(float seed, ffglex::FFGLScreenQuad& quad) {
         .set("seed", seed)
         .set("aspect", aspect())
         .set("mFloor", frame.ground);
-    setMaterialUniforms(simulation, material, frame.collide);
+    setMaterialUniforms(programs.simulation, material, frame.collide);
     pass.draw(quad);
 }
 
 void Debris::capture(ffglex::FFGLScreenQuad& quad) {
-    PassScope(capturing, state.nextAtlas())
+    PassScope(programs.capturing, state.nextAtlas())
         .texture(0, "fxTex", scene.target()->texture())
         .texture(1, "prevAtlas", state.currentAtlas().texture())
         .texture(2, "s0Tex", state.next(0).texture())
@@ -135,7 +129,7 @@ void Debris::drawPieces() {
     const Material& material = materialAt(row);
     if (!drawingsWarm)
         warmDrawings(material);
-    drawPiecesWith(drawing[static_cast<int>(material.shape)], material, false);
+    drawPiecesWith(programs.drawing[static_cast<int>(material.shape)], material, false);
 }
 
 void Debris::drawPiecesWith(ffglex::FFGLShader& program, const Material& material, bool onePixel) {
@@ -162,13 +156,13 @@ void Debris::drawPiecesWith(ffglex::FFGLShader& program, const Material& materia
 // shape's drawing draws into one pixel of the layers with this frame's state now, where debris
 // first starts and before the layers are cleared, so that no later change of material pays for it.
 void Debris::warmDrawings(const Material& material) {
-    for (ffglex::FFGLShader& program : drawing) drawPiecesWith(program, material, true);
+    for (ffglex::FFGLShader& program : programs.drawing) drawPiecesWith(program, material, true);
     drawingsWarm = true;
 }
 
 // The effect's picture scaled to the output, with the layers over and under it.
 void Debris::compose(ffglex::FFGLScreenQuad& quad) {
-    PassScope(composing, frame.host)
+    PassScope(programs.composing, frame.host)
         .texture(0, "fxTex", scene.target()->texture())
         .texture(1, "frontTex", layers.layer(DebrisLayers::kFront).texture())
         .texture(2, "backTex", layers.layer(DebrisLayers::kBack).texture())
@@ -176,17 +170,6 @@ void Debris::compose(ffglex::FFGLScreenQuad& quad) {
         .texture(4, "glowBackTex", layers.layer(DebrisLayers::kGlowBack).texture())
         .set("viewOrigin", static_cast<float>(frame.host.x), static_cast<float>(frame.host.y))
         .draw(quad);
-}
-
-void Debris::release() {
-    releasePrograms();
-    buildFailed = false;
-    drawingsWarm = false;
-    state.release();
-    layers.release();
-    TargetPool::shared().release(scene);
-    savedWidth = 0;
-    savedHeight = 0;
 }
 
 }  // namespace fx

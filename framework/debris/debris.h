@@ -64,11 +64,10 @@ public:
     // viewport.
     void present(ffglex::FFGLScreenQuad& quad) override;
 
-    void release();
-
+    // A failed build sticks for the life of the object: until the next GL initialisation.
     bool unavailable() const { return buildFailed; }
     bool hasResources() const {
-        return simulation.IsReady() || state.exists() || layers.exists() || !scene.empty();
+        return programs.simulation.IsReady() || state.exists() || layers.exists() || !scene.empty();
     }
 
     // The states, the atlas and the clock, for tests that read the pieces or draw them again.
@@ -78,7 +77,6 @@ public:
 private:
     bool ensurePrograms();
     bool buildPrograms();
-    void releasePrograms();
     void simulate(float seed, ffglex::FFGLScreenQuad& quad);
     void capture(ffglex::FFGLScreenQuad& quad);
     void drawPieces();
@@ -88,14 +86,18 @@ private:
     void compose(ffglex::FFGLScreenQuad& quad);
     float aspect() const;
 
+    struct Programs {
+        ffglex::FFGLShader simulation;
+        ffglex::FFGLShader drawing[kPieceShapeCount];  // the pieces of each shape into the layers
+        ffglex::FFGLShader composing;
+        ffglex::FFGLShader capturing;
+    };
+
     DebrisPrograms texts;
-    ffglex::FFGLShader simulation;
-    ffglex::FFGLShader drawing[kPieceShapeCount];  // the pieces of each shape into the layers
-    ffglex::FFGLShader composing;
-    ffglex::FFGLShader capturing;
+    Programs programs;  // all built or none
     int row = 0;  // the material row prepared for
     DebrisFrame frame;  // the frame prepared for
-    bool buildFailed = false;  // sticky until the next GL initialisation
+    bool buildFailed = false;
     bool drawingsWarm = false;  // every drawing program has drawn once with the frame's state
 
     DebrisState state;

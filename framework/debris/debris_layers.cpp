@@ -7,25 +7,13 @@ namespace fx {
 bool DebrisLayers::ensure(int width, int height) {
     if (exists() && targets[0].hasSize(width, height))
         return true;
-    release();
     bool made = framebuffer.create();
     for (RenderTarget& target : targets) made = made && target.create(width, height, TargetFormat::RGBA16F);
-    made = made && framebuffer.attach({targets[kFront], targets[kBack], targets[kGlowFrontAndShadow], targets[kGlowBack]});
-    if (made && emptyVertexArray == 0)
-        glGenVertexArrays(1, &emptyVertexArray);
-    if (!made || emptyVertexArray == 0) {
-        release();
-        return false;
-    }
-    return true;
-}
-
-void DebrisLayers::release() {
-    framebuffer.release();
-    for (RenderTarget& target : targets) target.release();
-    if (emptyVertexArray != 0)
-        glDeleteVertexArrays(1, &emptyVertexArray);
-    emptyVertexArray = 0;
+    made = made && framebuffer.attach({targets[kFront], targets[kBack], targets[kGlowFrontAndShadow], targets[kGlowBack]}) &&
+           emptyVertexArray.ensure();
+    if (!made)
+        *this = DebrisLayers();
+    return made;
 }
 
 void DebrisLayers::draw(PassScope& pass, int rectangles) const {
@@ -34,7 +22,7 @@ void DebrisLayers::draw(PassScope& pass, int rectangles) const {
                 {kBack, GL_FUNC_ADD, GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
                 {kGlowFrontAndShadow, GL_FUNC_ADD, GL_MAX, GL_ONE, GL_ONE},
                 {kGlowBack, GL_FUNC_ADD, GL_FUNC_ADD, GL_ONE, GL_ONE}});
-    const ffglex::ScopedVAOBinding vertexArray(emptyVertexArray);
+    const ffglex::ScopedVAOBinding vertexArray(emptyVertexArray.id());
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, rectangles);
 }
 

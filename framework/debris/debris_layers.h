@@ -5,6 +5,7 @@
 
 #include "framework/gpu/pass_scope.h"
 #include "framework/gpu/render_target.h"
+#include "framework/gpu/vertex_array.h"
 
 namespace fx {
 
@@ -16,7 +17,6 @@ public:
 
     // Kept while the size stays; false, leaving none, when they cannot be made.
     bool ensure(int width, int height);
-    void release();
     bool exists() const { return framebuffer.exists(); }
 
     const MultiOutputFramebuffer& outputs() const { return framebuffer; }
@@ -29,7 +29,7 @@ public:
 private:
     RenderTarget targets[kLayerCount];
     MultiOutputFramebuffer framebuffer;
-    GLuint emptyVertexArray = 0;  // the rectangles make their corners from their index
+    VertexArray emptyVertexArray;  // the rectangles make their corners from their index
 };
 
 }  // namespace fx

@@ -3,7 +3,6 @@
 namespace fx {
 
 bool DebrisState::create() {
-    release();
     bool made = true;
     for (int member = 0; member < 2; ++member) {
         for (RenderTarget& state : members[member])
@@ -13,7 +12,7 @@ bool DebrisState::create() {
                outputs[member].attach({members[member][0], members[member][1], members[member][2], members[member][3]});
     }
     if (!made) {
-        release();
+        *this = DebrisState();
         return false;
     }
     for (int member = 0; member < 2; ++member) {
@@ -33,15 +32,6 @@ bool DebrisState::exists() const {
             return false;
     }
     return true;
-}
-
-void DebrisState::release() {
-    for (int member = 0; member < 2; ++member) {
-        for (RenderTarget& state : members[member])
-            state.release();
-        atlas[member].release();
-        outputs[member].release();
-    }
 }
 
 }  // namespace fx

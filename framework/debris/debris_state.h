@@ -17,7 +17,6 @@ public:
     // All ten targets or none, cleared: 96 dead pieces and an empty atlas.
     bool create();
     bool exists() const;
-    void release();
 
     const RenderTarget& current(int state) const { return members[index][state]; }
     const RenderTarget& next(int state) const { return members[1 - index][state]; }

@@ -23,11 +23,6 @@ bool BodyPhysics::buildInertiaProgram() {
 }
 
 bool BodyPhysics::makeTargets(int width, int height, bool withInertiaField) {
-    signal.release();
-    neighbours.release();
-    signalOutputs.release();
-    physicsOutputs.release();
-    inertia.release();
     const int gridWidth = width + 2 * kSignalPadding;
     const int gridHeight = height + 2 * kSignalPadding;
     if (!phys.create(width, height, TargetFormat::RGBA16F) ||
@@ -82,19 +77,6 @@ void BodyPhysics::run(const RenderTarget& maskField, float dt, float inertiaStre
 void BodyPhysics::prefilterInertia(float aspectYX, ffglex::FFGLScreenQuad& quad) {
     PassScope pass(inertiaProgram, inertia);
     pass.texture(0, "physTex", phys.current().texture()).set("aspYX", aspectYX).draw(quad);
-}
-
-void BodyPhysics::release() {
-    signalProgram.FreeGLResources();
-    physicsProgram.FreeGLResources();
-    inertiaProgram.FreeGLResources();
-    signal.release();
-    neighbours.release();
-    signalOutputs.release();
-    physicsOutputs.release();
-    phys.release();
-    velocity.release();
-    inertia.release();
 }
 
 }  // namespace fx

@@ -43,8 +43,6 @@ public:
     const RenderTarget& velocityField() { return velocity.current(); }
     const RenderTarget& inertiaField() const { return inertia; }
 
-    void release();
-
 private:
     std::string windowSignalText;
     ffglex::FFGLShader signalProgram;

@@ -138,17 +138,4 @@ FieldTextures HelperFields::run(const FFGLTextureStruct& hostInput, const FrameI
     return made;
 }
 
-void HelperFields::release() {
-    maskField.release();
-    motionField.release();
-    bodyPhysics.release();
-    smoothedInput.release();
-    motionHistory.release();
-    fieldWidth = 0;
-    fieldHeight = 0;
-    maxTextureSize = 0;
-    chainRan = false;
-    revealWasActive = false;
-}
-
 }  // namespace fx

@@ -74,8 +74,6 @@ public:
     MotionField* motion() { return features.motionField ? &motionField : nullptr; }
     BodyPhysics& physics() { return bodyPhysics; }
 
-    void release();
-
 private:
     // Returns what later passes read as the input.
     FrameInput runFullResolutionChain(const FFGLTextureStruct& hostInput, const FrameInput& input,

@@ -24,7 +24,6 @@ bool MaskField::buildSmoothingProgram() {
 }
 
 bool MaskField::makeTargets(int width, int height) {
-    releaseTargets();
     if (!inputOutputs.create() || !rowBlurOutputs.create() || !unblurred.create(width, height, TargetFormat::RGBA16F) ||
         !coverage.create(width, height, TargetFormat::RGBA8) || !smallBlur.create(width, height, TargetFormat::RGBA8) ||
         !wideBlur.create(width, height, TargetFormat::RGBA8) || !rowBlurOutputs.attach({smallBlur, wideBlur}) ||
@@ -71,24 +70,6 @@ void MaskField::run(const FrameInput& input, const MaskSettings& settings, ffgle
             .draw(quad);
     }
     temporal.advance();
-}
-
-void MaskField::release() {
-    maskProgram.FreeGLResources();
-    maskMotionProgram.FreeGLResources();
-    blurProgram.FreeGLResources();
-    fieldSmoothingProgram.FreeGLResources();
-    releaseTargets();
-}
-
-void MaskField::releaseTargets() {
-    inputOutputs.release();
-    rowBlurOutputs.release();
-    unblurred.release();
-    coverage.release();
-    smallBlur.release();
-    wideBlur.release();
-    temporal.release();
 }
 
 }  // namespace fx

@@ -40,10 +40,7 @@ public:
 
     const RenderTarget& field() { return temporal.current(); }
 
-    void release();
-
 private:
-    void releaseTargets();
     void runInputPass(const FrameInput& input, const MaskSettings& settings, MotionField* motion,
                       const MotionSettings& motionSettings, ffglex::FFGLScreenQuad& quad);
 

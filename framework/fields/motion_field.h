@@ -23,7 +23,6 @@ public:
     void advance() { temporal.advance(); }
 
     const RenderTarget& field() { return temporal.current(); }
-    void release() { temporal.release(); }
 
 private:
     TemporalField temporal;

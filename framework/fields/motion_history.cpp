@@ -43,9 +43,4 @@ void MotionHistory::run(SmoothedInput& input, float motionSens, float decay, ffg
     temporal.advance();
 }
 
-void MotionHistory::release() {
-    program.FreeGLResources();
-    temporal.release();
-}
-
 }  // namespace fx

@@ -33,8 +33,6 @@ public:
     // The current history, or nullptr while there is none.
     const RenderTarget* field() { return temporal.exists() ? &temporal.current() : nullptr; }
 
-    void release();
-
 private:
     ffglex::FFGLShader program;
     TemporalField temporal;

@@ -29,9 +29,4 @@ void SmoothedInput::run(const FrameInput& hostInput, float floor, ffglex::FFGLSc
     temporal.advance();
 }
 
-void SmoothedInput::release() {
-    program.FreeGLResources();
-    temporal.release();
-}
-
 }  // namespace fx

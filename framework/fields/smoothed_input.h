@@ -27,8 +27,6 @@ public:
     bool warmedUp() const { return temporal.warmedUp(); }
     void restartWarmUp() { temporal.restartWarmUp(); }
 
-    void release();
-
 private:
     ffglex::FFGLShader program;
     TemporalField temporal;

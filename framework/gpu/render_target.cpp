@@ -1,7 +1,9 @@
 #include "framework/gpu/render_target.h"
 
 #include <string>
+#include <utility>
 
+#include "ffgl/ex/context_objects.h"
 #include "ffgl/ex/host_log.h"
 #include "ffgl/ex/scoped_bindings.h"
 
@@ -43,8 +45,34 @@ const char* formatName(TargetFormat format) {
 
 }  // namespace
 
+RenderTarget::~RenderTarget() {
+    if (!ffglex::DroppedNames::Active())
+        release();
+}
+
+RenderTarget::RenderTarget(RenderTarget&& other) noexcept
+    : w(other.w), h(other.h), fmt(other.fmt), fbo(other.fbo), colour(other.colour) {
+    other.fbo = 0;
+    other.colour = 0;
+    other.w = 0;
+    other.h = 0;
+}
+
+RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept {
+    if (this != &other) {
+        release();
+        std::swap(w, other.w);
+        std::swap(h, other.h);
+        std::swap(fmt, other.fmt);
+        std::swap(fbo, other.fbo);
+        std::swap(colour, other.colour);
+    }
+    return *this;
+}
+
 bool RenderTarget::create(int width, int height, TargetFormat format) {
-    if (exists() || width <= 0 || height <= 0)
+    release();
+    if (width <= 0 || height <= 0)
         return false;
     // A size the driver cannot make would leave GL_INVALID_VALUE pending for the host.
     GLint largest = 0;
@@ -93,7 +121,6 @@ bool RenderTarget::create(int width, int height, TargetFormat format) {
 bool RenderTarget::ensure(int width, int height, TargetFormat format) {
     if (hasSize(width, height) && fmt == format)
         return true;
-    release();
     return create(width, height, format);
 }
 
@@ -117,9 +144,30 @@ void RenderTarget::clear(float r, float g, float b, float a) const {
     glClearBufferfv(GL_COLOR, 0, colour);
 }
 
+MultiOutputFramebuffer::~MultiOutputFramebuffer() {
+    if (!ffglex::DroppedNames::Active())
+        release();
+}
+
+MultiOutputFramebuffer::MultiOutputFramebuffer(MultiOutputFramebuffer&& other) noexcept
+    : fbo(other.fbo), w(other.w), h(other.h) {
+    other.fbo = 0;
+    other.w = 0;
+    other.h = 0;
+}
+
+MultiOutputFramebuffer& MultiOutputFramebuffer::operator=(MultiOutputFramebuffer&& other) noexcept {
+    if (this != &other) {
+        release();
+        std::swap(fbo, other.fbo);
+        std::swap(w, other.w);
+        std::swap(h, other.h);
+    }
+    return *this;
+}
+
 bool MultiOutputFramebuffer::create() {
-    if (exists())
-        return false;
+    release();
     glGenFramebuffers(1, &fbo);
     return fbo != 0;
 }

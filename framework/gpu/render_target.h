@@ -11,17 +11,18 @@ namespace fx {
 // The integer formats hold bits: read with texelFetch only, never filtered.
 enum class TargetFormat { RGBA8, RGBA16F, RGBA32F, RGBA32UI };
 
-// GL objects are made by create() and freed by release() on the clean-up path, never by the
-// destructor (which may run with no context current).
+// Move-only; the destructor frees the GL names (see ffgl/ex/context_objects.h), as release() does
+// at once.
 class RenderTarget {
 public:
     RenderTarget() = default;
-    RenderTarget(const RenderTarget&) = delete;
-    RenderTarget& operator=(const RenderTarget&) = delete;
+    ~RenderTarget();
+    RenderTarget(RenderTarget&& other) noexcept;
+    RenderTarget& operator=(RenderTarget&& other) noexcept;
 
-    // Single-level texture, linear filtering, clamp to edge, content undefined. Fails at once
-    // if the target exists or a side is empty or larger than the driver's largest texture; a
-    // failure leaves it released.
+    // Single-level texture, linear filtering, clamp to edge, content undefined; what the target
+    // held goes first. Fails at once if a side is empty or larger than the driver's largest
+    // texture; a failure leaves it released.
     bool create(int width, int height, TargetFormat format);
     // Keeps the target when it already exists with this size and format, else remakes it;
     // false, leaving it released, when it cannot be made.
@@ -49,16 +50,17 @@ private:
 
 // A framebuffer through which one pass draws into several targets at once, as fragment outputs
 // 0, 1, ... in the order given. It owns only the framebuffer: the targets are attached anew
-// whenever they change.
+// whenever they change. Move-only; the destructor frees the framebuffer.
 class MultiOutputFramebuffer {
 public:
     static constexpr int kMaxOutputs = 4;  // OpenGL 4.1 guarantees 8 draw buffers
 
     MultiOutputFramebuffer() = default;
-    MultiOutputFramebuffer(const MultiOutputFramebuffer&) = delete;
-    MultiOutputFramebuffer& operator=(const MultiOutputFramebuffer&) = delete;
+    ~MultiOutputFramebuffer();
+    MultiOutputFramebuffer(MultiOutputFramebuffer&& other) noexcept;
+    MultiOutputFramebuffer& operator=(MultiOutputFramebuffer&& other) noexcept;
 
-    // Fails at once if it exists; a failure leaves it released.
+    // A new framebuffer, with nothing attached; what it held goes first.
     bool create();
     void release();
     bool exists() const { return fbo != 0; }

@@ -1,5 +1,8 @@
 #include "framework/gpu/target_pool.h"
 
+#include <utility>
+
+#include "ffgl/ex/context_objects.h"
 #include "ffgl/ex/no_destructor.h"
 
 namespace fx {
@@ -11,6 +14,26 @@ bool matches(const PoolEntry& entry, ffglex::ContextId context, int width, int h
 }
 
 }  // namespace
+
+// A dropped slot leaves its pool alone: the entries of a context that is gone are forgotten by
+// the context table.
+PooledTarget::~PooledTarget() {
+    if (pool != nullptr && !ffglex::DroppedNames::Active())
+        pool->release(*this);
+}
+
+PooledTarget::PooledTarget(PooledTarget&& other) noexcept
+    : pool(std::exchange(other.pool, nullptr)), entry(std::exchange(other.entry, nullptr)) {}
+
+PooledTarget& PooledTarget::operator=(PooledTarget&& other) noexcept {
+    if (this != &other) {
+        if (pool != nullptr)
+            pool->release(*this);
+        pool = std::exchange(other.pool, nullptr);
+        entry = std::exchange(other.entry, nullptr);
+    }
+    return *this;
+}
 
 TargetPool& TargetPool::shared() {
     static ffglex::NoDestructor<TargetPool> pool;  // outlives every static holder
@@ -27,11 +50,13 @@ bool TargetPool::acquire(PooledTarget& slot, int width, int height) {
     // The slot's entry is only ever changed through the slot, on its holder's context.
     if (slot.entry != nullptr && matches(*slot.entry, context, width, height))
         return true;
-    release(slot);
+    if (slot.pool != nullptr)
+        slot.pool->release(slot);
     std::lock_guard<std::mutex> lock(mutex);
     for (PoolEntry& entry : entries) {
         if (matches(entry, context, width, height)) {
             ++entry.useCount;
+            slot.pool = this;
             slot.entry = &entry;
             return true;
         }
@@ -42,6 +67,7 @@ bool TargetPool::acquire(PooledTarget& slot, int width, int height) {
     made.front().useCount = 1;
     if (!made.front().target.create(width, height, TargetFormat::RGBA8))
         return false;
+    slot.pool = this;
     slot.entry = &made.front();
     entries.splice(entries.end(), made);
     return true;
@@ -50,12 +76,12 @@ bool TargetPool::acquire(PooledTarget& slot, int width, int height) {
 void TargetPool::release(PooledTarget& slot) {
     PoolEntry* entry = slot.entry;
     slot.entry = nullptr;
+    slot.pool = nullptr;
     if (entry == nullptr)
         return;
     std::lock_guard<std::mutex> lock(mutex);
     if (--entry->useCount > 0)
         return;
-    entry->target.release();
     entries.remove_if([entry](const PoolEntry& candidate) { return &candidate == entry; });
 }
 
@@ -65,6 +91,7 @@ std::size_t TargetPool::size() {
 }
 
 void TargetPool::forget(ffglex::ContextId context) {
+    const ffglex::DroppedNames dropped;
     std::lock_guard<std::mutex> lock(mutex);
     entries.remove_if([context](const PoolEntry& entry) { return entry.context == context; });
 }

@@ -19,13 +19,15 @@ struct PoolEntry {
     RenderTarget target;
 };
 
-// A holder's handle on one pool entry. Hand it back with TargetPool::release on the
-// clean-up path; the destructor does not.
+class TargetPool;
+
+// A holder's handle on one pool entry, handed back to its pool by the destructor. Move-only.
 class PooledTarget {
 public:
     PooledTarget() = default;
-    PooledTarget(const PooledTarget&) = delete;
-    PooledTarget& operator=(const PooledTarget&) = delete;
+    ~PooledTarget();
+    PooledTarget(PooledTarget&& other) noexcept;
+    PooledTarget& operator=(PooledTarget&& other) noexcept;
 
     bool empty() const { return entry == nullptr; }
     // nullptr while empty.
@@ -33,6 +35,7 @@ public:
 
 private:
     friend class TargetPool;
+    TargetPool* pool = nullptr;
     PoolEntry* entry = nullptr;
 };
 
@@ -43,7 +46,7 @@ public:
     // Afterwards the slot refers to an RGBA8 target of exactly width x height on the current
     // context. On failure the slot is empty.
     bool acquire(PooledTarget& slot, int width, int height);
-    // Safe on an empty slot.
+    // Safe on an empty slot. The last holder's going deletes the target.
     void release(PooledTarget& slot);
 
     std::size_t size();

@@ -1,6 +1,13 @@
 #include "framework/perf/frame_performance.h"
 
+#include "ffgl/ex/context_objects.h"
+
 namespace fx {
+
+// The log's timestamps go with it. A dropped hold stays: the timer forgets a context that is gone.
+FramePerformance::~FramePerformance() {
+    if (holdsPassTimer && !ffglex::DroppedNames::Active()) passTimer.letGo();
+}
 
 void FramePerformance::startGroup(PassGroup group) {
     if (!passTimer.on()) return;
@@ -14,12 +21,6 @@ void FramePerformance::startGroup(PassGroup group) {
 void FramePerformance::endFrame(int width, int height, float scale) {
     passTimer.report();
     log.endFrame(width, height, scale);
-}
-
-void FramePerformance::release() {
-    log.release();
-    if (holdsPassTimer) passTimer.letGo();
-    holdsPassTimer = false;
 }
 
 }  // namespace fx

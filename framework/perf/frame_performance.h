@@ -10,13 +10,15 @@ namespace fx {
 class FramePerformance {
 public:
     FramePerformance() : passTimer(PassTimer::process()) {}
+    // With the instance's context current (see ffgl/ex/context_objects.h): lets go of the pass timer.
+    ~FramePerformance();
+    FramePerformance(const FramePerformance&) = delete;
+    FramePerformance& operator=(const FramePerformance&) = delete;
 
     void beginFrame() { log.beginFrame(); }
     void startGroup(PassGroup group);
     // The pass-time report, then the log's end of frame with the host viewport and render scale.
     void endFrame(int width, int height, float scale);
-    // GL clean-up, with the instance's context current.
-    void release();
 
 private:
     PerfLog log;

@@ -1,6 +1,12 @@
 #include "framework/perf/frame_timestamps.h"
 
+#include "ffgl/ex/context_objects.h"
+
 namespace fx {
+
+GLFrameTimestamps::~GLFrameTimestamps() {
+    if (!ffglex::DroppedNames::Active()) release();
+}
 
 void GLFrameTimestamps::make() {
     if (!made()) glGenQueries(static_cast<GLsizei>(queries.size()), queries.data());

@@ -27,6 +27,10 @@ public:
 
 class GLFrameTimestamps final : public FrameTimestamps {
 public:
+    GLFrameTimestamps() = default;
+    ~GLFrameTimestamps() override;  // frees the queries (see ffgl/ex/context_objects.h)
+    GLFrameTimestamps(const GLFrameTimestamps&) = delete;
+    GLFrameTimestamps& operator=(const GLFrameTimestamps&) = delete;
     bool made() const override { return queries[0] != 0; }
     void make() override;
     void release() override;

@@ -55,9 +55,7 @@ bool InertiaTiles::mark(const RenderTarget& field, bool displacementInRG, int ta
     if (!blocks.ensure(blocksFor(field.width()), blocksFor(field.height()), TargetFormat::RGBA32F) ||
         !marks.ensure(tilesFor(area.width), tilesFor(area.height), TargetFormat::RGBA8))
         return false;
-    if (emptyVertexArray == 0)
-        glGenVertexArrays(1, &emptyVertexArray);
-    if (emptyVertexArray == 0)
+    if (!emptyVertexArray.ensure())
         return false;
 
     PassScope(blockProgram, blocks)
@@ -81,18 +79,8 @@ void InertiaTiles::draw(PassScope& pass, bool moving) {
     pass.texture(units::kTileMarks, "inertiaTileTex", marks.texture())
         .set("tilePixels", static_cast<float>(kTilePixels))
         .set("movingTiles", moving ? 1.0f : 0.0f);
-    const ffglex::ScopedVAOBinding vertexArray(emptyVertexArray);
+    const ffglex::ScopedVAOBinding vertexArray(emptyVertexArray.id());
     glDrawArrays(GL_POINTS, 0, marks.width() * marks.height());
-}
-
-void InertiaTiles::release() {
-    blockProgram.FreeGLResources();
-    markProgram.FreeGLResources();
-    blocks.release();
-    marks.release();
-    if (emptyVertexArray != 0)
-        glDeleteVertexArrays(1, &emptyVertexArray);
-    emptyVertexArray = 0;
 }
 
 }  // namespace fx

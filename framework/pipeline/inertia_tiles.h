@@ -10,6 +10,7 @@
 #include "ffgl/ex/shader.h"
 #include "framework/gpu/pass_scope.h"
 #include "framework/gpu/render_target.h"
+#include "framework/gpu/vertex_array.h"
 #include "framework/gpu/viewport.h"
 
 namespace fx {
@@ -41,8 +42,6 @@ public:
     // One texel per tile, row 0 at the bottom: red 1 for a moving tile, 0 for a still one.
     const RenderTarget& tileMarks() const { return marks; }
 
-    void release();
-
 private:
     // `displacementInRG`: where `field` holds the displacement (else in ba); `taps`: how many of
     // the wrapper's disc taps read it, made round with `aspectYX`.
@@ -53,7 +52,7 @@ private:
     ffglex::FFGLShader markProgram;
     RenderTarget blocks;  // one texel per block of field texels: its largest displacement length
     RenderTarget marks;   // one texel per tile
-    GLuint emptyVertexArray = 0;  // the tile draws make their vertices from their index
+    VertexArray emptyVertexArray;  // the tile draws make their vertices from their index
     bool pointsReachTile = false;  // the driver draws points a tile wide
 };
 

@@ -64,13 +64,6 @@ ffglex::FFGLShader* MainProgramVariants::ready(const ProgramFlags& blocks, MainG
     return found->second.Poll() ? &found->second : nullptr;
 }
 
-void MainProgramVariants::release() {
-    for (auto& entry : variants)
-        entry.second.FreeGLResources();
-    variants.clear();
-    buildsMayStart = false;
-}
-
 unsigned MainProgramVariants::keyOf(const ProgramFlags& blocks, MainGeometry geometry) {
     return (blocks.genericInertia ? 1u : 0u) | (blocks.make3D ? 2u : 0u) | (blocks.motionReveal ? 4u : 0u) |
            (blocks.volume3D ? 8u : 0u) | (geometry == MainGeometry::Tiles ? 16u : 0u);

@@ -47,9 +47,6 @@ public:
     // either is compiling or cannot be had (the frame then draws the quad with choose()'s).
     std::optional<TiledPrograms> chooseTiled(const ProgramFlags& acting);
 
-    // GL clean-up: every variant goes.
-    void release();
-
 private:
     // The quad's variant for `acting`, or nullptr where choose() gives the general program.
     ffglex::FFGLShader* quadVariant(const ProgramFlags& acting, bool tiled);

@@ -20,9 +20,4 @@ void ScaledOutput::present(ffglex::FFGLScreenQuad& quad) {
     PassScope(blitProgram, output).texture(0, "src", pooled.target()->texture()).draw(quad);
 }
 
-void ScaledOutput::release() {
-    blitProgram.FreeGLResources();
-    TargetPool::shared().release(pooled);
-}
-
 }  // namespace fx

@@ -28,8 +28,6 @@ public:
     // Stretches the target over the host viewport, in the host's framebuffer.
     void present(ffglex::FFGLScreenQuad& quad) override;
 
-    void release();
-
 private:
     std::string_view blitFragment;
     ffglex::FFGLShader blitProgram;

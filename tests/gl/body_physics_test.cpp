@@ -57,11 +57,6 @@ protected:
         ASSERT_TRUE(mask.makeTargets(kWidth, kHeight));
         ASSERT_TRUE(physics.makeTargets(kWidth, kHeight, true));
     }
-    void TearDown() override {
-        physics.release();
-        MaskFieldTest::TearDown();
-    }
-
     // One frame at 60 frames per second; returns physField.
     Image frame(const Subject& subject, float inertia) {
         const auto input = upload(pictureOf(subject));
@@ -279,7 +274,6 @@ TEST_F(BodyPhysicsTest, TheSignalGridGivesWhatTheDirectFormGives) {
         else
             EXPECT_EQ(moved, 0.0f);
     }
-    direct.release();
 }
 
 }  // namespace

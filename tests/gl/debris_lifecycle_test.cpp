@@ -74,7 +74,7 @@ TEST_F(DebrisLifecycle, ResourcesExistOnlyWhileDebrisIsOnAndGoWithTheGLCleanUp) 
     effect.StopGL();
 }
 
-TEST_F(DebrisLifecycle, AFailedProgramMakesDebrisUnavailableUntilReleased) {
+TEST_F(DebrisLifecycle, AFailedProgramMakesDebrisUnavailableForItsLife) {
     DebrisPrograms broken = DebrisPrograms::standard();
     broken.capture = {"#version 410 core\nthis does not compile\n"};
     DebrisRig rig(32, 32, broken);
@@ -92,7 +92,7 @@ TEST_F(DebrisLifecycle, AFailedProgramMakesDebrisUnavailableUntilReleased) {
     EXPECT_EQ(TargetPool::shared().size(), pooled);
     EXPECT_FALSE(rig.debris.hasResources());
 
-    rig.debris.release();
+    rig.debris = Debris(broken);  // as a new GL initialisation makes it
     EXPECT_FALSE(rig.debris.unavailable());
     testing::internal::CaptureStderr();
     EXPECT_FALSE(rig.prepare({0, 0, 0, 0}));
@@ -123,7 +123,6 @@ TEST_F(DebrisLifecycle, ANewWorkingSizeKeepsThePieces) {
     gputest::expectPixel(debris.pieces().current(0), 7, 0, {0.25f, 0.5f, 0.1f, 0.2f}, 0.0f);
     EXPECT_EQ(debris.prepare(0, 16, frameOver(64, 32), 0), nullptr);
     EXPECT_EQ(debris.prepare(32, 16, frameOver(64, -1), 0), nullptr);
-    debris.release();
 }
 
 }  // namespace

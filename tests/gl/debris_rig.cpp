@@ -49,9 +49,6 @@ DebrisRig::DebrisRig(int workingWidth, int workingHeight, int outputWidth, int o
 }
 
 DebrisRig::~DebrisRig() {
-    debris.release();
-    quad.Release();
-    reference.FreeGLResources();
     mask.release();
     phys.release();
 }

@@ -45,11 +45,6 @@ protected:
         ASSERT_TRUE(mask.buildMaskPrograms(withMotion_));
         ASSERT_TRUE(mask.buildSmoothingProgram());
     }
-    void TearDown() override {
-        mask.release();
-        FieldPassTest::TearDown();
-    }
-
     MaskField mask;
 
 private:

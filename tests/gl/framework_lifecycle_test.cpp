@@ -101,7 +101,8 @@ TEST_F(FrameworkLifecycleTest, FrameCounterKeepsCountingAcrossGLRestarts) {
 }
 
 TEST_F(FrameworkLifecycleTest, FieldTargetsAreRemadeOnlyWhenTheFieldSizeChanges) {
-    HelperFields fields;
+    auto owned = std::make_unique<HelperFields>();
+    HelperFields& fields = *owned;
     fields.enable({true, true});
     ASSERT_TRUE(fields.ensureTargets(480, 270));
     const GLuint mask = fields.mask().field().texture();
@@ -126,8 +127,10 @@ TEST_F(FrameworkLifecycleTest, FieldTargetsAreRemadeOnlyWhenTheFieldSizeChanges)
 
     EXPECT_FALSE(fields.ensureTargets(0, 0));
     EXPECT_EQ(fields.height(), 0) << "a failed size must not be remembered";
-    fields.release();
-    EXPECT_FALSE(fields.mask().field().exists());
+    const GLuint mask360 = fields.mask().field().texture();
+    ASSERT_TRUE(glIsTexture(mask360));
+    owned.reset();
+    EXPECT_FALSE(glIsTexture(mask360)) << "the fields' destruction left their targets";
 }
 
 // A viewport far taller than wide asks for a field taller than any texture: every field
@@ -139,7 +142,6 @@ TEST_F(FrameworkLifecycleTest, AFieldTooTallForTheDriverIsMadeAsTallAsItCan) {
     ASSERT_TRUE(fields.ensureTargets(480, largest + 100));
     EXPECT_LE(fields.height(), largest);
     EXPECT_GT(fields.height(), largest - 8);
-    fields.release();
 }
 
 TEST_F(FrameworkLifecycleTest, FieldsWithoutMotionOrGenericInertiaMakeNeither) {
@@ -148,17 +150,12 @@ TEST_F(FrameworkLifecycleTest, FieldsWithoutMotionOrGenericInertiaMakeNeither) {
     ASSERT_TRUE(fields.ensureTargets(480, 16));
     EXPECT_EQ(fields.motion(), nullptr);
     EXPECT_FALSE(fields.physics().inertiaField().exists());
-    fields.release();
 }
 
 // The field passes over a flat, opaque grey input, one frame per call.
 class FieldFrames {
 public:
     explicit FieldFrames(HelperFields& fields) : fields(fields) { EXPECT_TRUE(quad.Initialise()); }
-    ~FieldFrames() {
-        quad.Release();
-        performance.release();
-    }
 
     FieldTextures run(float grey, const FrameGeometry& geometry) {
         player::Image picture(8, 8);
@@ -201,7 +198,6 @@ TEST_F(FrameworkLifecycleTest, RemadeFieldIsNotBlendedWithEarlierFrames) {
     EXPECT_EQ(fields.mask().field().height(), 360);
     frames.run(0.7f, geometry);
     gputest::expectPixel(fields.mask().field(), 240, 180, {1, 1, 1, 0.7f}, 2.0f / 255.0f);
-    fields.release();
 }
 
 // The displacement is low-passed once at field size only for outputs above 4 Mpixels.
@@ -218,7 +214,6 @@ TEST_F(FrameworkLifecycleTest, InertiaPrefilterRunsForLargeOutputsOnly) {
     const FrameGeometry full = frameGeometry(3840, 2160, RenderScaleFull, true);
     EXPECT_EQ(frames.run(0.5f, full).inertia, &fields.physics().inertiaField());
     gputest::expectPixel(fields.physics().inertiaField(), 10, 10, {0, 0, 0, 1}, 0.0f);
-    fields.release();
 }
 
 TEST_F(FrameworkLifecycleTest, WithoutItsBlitProgramTheOutputDrawsUnscaled) {
@@ -227,19 +222,19 @@ TEST_F(FrameworkLifecycleTest, WithoutItsBlitProgramTheOutputDrawsUnscaled) {
     EXPECT_FALSE(output.buildProgram());
     EXPECT_EQ(testing::internal::GetCapturedStderr().find("Fragment Shader error: "), 0u);
     EXPECT_EQ(output.prepare(64, 32, {0, 0, 128, 64}), nullptr);
-    output.release();
 }
 
-TEST_F(FrameworkLifecycleTest, ScaledOutputHoldsItsPooledTargetUntilReleased) {
+TEST_F(FrameworkLifecycleTest, ScaledOutputHoldsItsPooledTargetUntilDestroyed) {
     const std::size_t pooled = TargetPool::shared().size();
-    ScaledOutput output;
+    auto owned = std::make_unique<ScaledOutput>();
+    ScaledOutput& output = *owned;
     ASSERT_TRUE(output.buildProgram());
     RenderTarget* target = output.prepare(40, 20, {0, 0, 80, 40});
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->width(), 40);
     EXPECT_EQ(output.prepare(40, 20, {0, 0, 80, 40}), target);
     EXPECT_EQ(TargetPool::shared().size(), pooled + 1);
-    output.release();
+    owned.reset();
     EXPECT_EQ(TargetPool::shared().size(), pooled);
 }
 

@@ -1,7 +1,9 @@
 #include "gpu_gl_fixture.h"
 
+#include <memory>
 #include <vector>
 
+#include "ffgl/ex/context_objects.h"
 #include "framework/gpu/target_pool.h"
 
 namespace fx::gputest {
@@ -83,16 +85,57 @@ TEST_F(RenderTargetTest, EveryFormatCreatesAndClearsWithoutDisturbingTheHost) {
     hostRead.release();
 }
 
-TEST_F(RenderTargetTest, CreateOnAnExistingTargetFailsAndKeepsIt) {
+TEST_F(RenderTargetTest, CreateOnAnExistingTargetRemakesIt) {
     RenderTarget target;
     ASSERT_TRUE(target.create(4, 4, TargetFormat::RGBA8));
     const GLuint texture = target.texture();
-    EXPECT_FALSE(target.create(8, 8, TargetFormat::RGBA32F));
-    EXPECT_EQ(target.texture(), texture);
-    EXPECT_EQ(target.width(), 4);
-    EXPECT_EQ(target.format(), TargetFormat::RGBA8);
+    ASSERT_TRUE(target.create(8, 8, TargetFormat::RGBA32F));
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_EQ(target.width(), 8);
+    EXPECT_EQ(internalFormat(target.texture()), GL_RGBA32F);
     target.release();
     target.release();  // twice is harmless
+}
+
+// Move-only owners: a move hands the names over, the destructor deletes them, and under
+// DroppedNames (an owner destroyed away from its context) it forgets them without a GL call.
+TEST_F(RenderTargetTest, TargetsAndFramebuffersOwnTheirNames) {
+    GLuint texture = 0, framebuffer = 0, outputs = 0;
+    {
+        RenderTarget made;
+        ASSERT_TRUE(made.create(2, 2, TargetFormat::RGBA8));
+        texture = made.texture();
+        RenderTarget moved(std::move(made));
+        EXPECT_FALSE(made.exists());
+        EXPECT_EQ(moved.texture(), texture);
+        RenderTarget assigned;
+        ASSERT_TRUE(assigned.create(1, 1, TargetFormat::RGBA8));
+        const GLuint overwritten = assigned.texture();
+        assigned = std::move(moved);
+        EXPECT_FALSE(glIsTexture(overwritten));
+        EXPECT_EQ(assigned.texture(), texture);
+        framebuffer = assigned.framebuffer();
+        MultiOutputFramebuffer multi;
+        ASSERT_TRUE(multi.create());
+        outputs = multi.framebuffer();
+        MultiOutputFramebuffer movedMulti(std::move(multi));
+        EXPECT_FALSE(multi.exists());
+        EXPECT_EQ(movedMulti.framebuffer(), outputs);
+    }
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsFramebuffer(framebuffer));
+    EXPECT_FALSE(glIsFramebuffer(outputs));
+
+    auto dropped = std::make_unique<RenderTarget>();
+    ASSERT_TRUE(dropped->create(2, 2, TargetFormat::RGBA8));
+    texture = dropped->texture();
+    {
+        const ffglex::DroppedNames droppedNames;
+        dropped.reset();
+    }
+    EXPECT_TRUE(glIsTexture(texture)) << "a dropped target deleted its texture";
+    glDeleteTextures(1, &texture);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(RenderTargetTest, EnsureKeepsAMatchingTargetAndRemakesAnyOther) {
@@ -164,7 +207,7 @@ TEST_F(RenderTargetTest, MultiOutputFramebufferDrawsIntoTheTargetsItWasLastGiven
     MultiOutputFramebuffer outputs;
     EXPECT_FALSE(outputs.attach({first, second})) << "nothing to attach to before create";
     ASSERT_TRUE(outputs.create());
-    EXPECT_FALSE(outputs.create());
+    ASSERT_TRUE(outputs.create()) << "made anew";
 
     const auto clearThrough = [&](float level) {
         ffglex::ScopedFBOBinding binding(outputs.framebuffer(), ffglex::ScopedFBOBinding::RB_REVERT);
@@ -249,6 +292,33 @@ TEST_F(TargetPoolTest, SameSizeSharesANewSizeMovesOnlyTheAskingSlot) {
     pool.release(a);  // empty slot: nothing happens
     pool.release(b);
     EXPECT_EQ(pool.size(), 0u);
+}
+
+// A slot hands its entry back when destroyed; the entries of a context that is gone are dropped
+// without a GL call, and so are the slots that held them.
+TEST_F(TargetPoolTest, SlotsHandBackWhenDestroyedAndAGoneContextsEntriesAreDropped) {
+    TargetPool pool;
+    {
+        PooledTarget slot;
+        ASSERT_TRUE(pool.acquire(slot, 4, 4));
+        PooledTarget moved(std::move(slot));
+        EXPECT_TRUE(slot.empty());
+        EXPECT_EQ(pool.size(), 1u);
+    }
+    EXPECT_EQ(pool.size(), 0u);
+
+    auto held = std::make_unique<PooledTarget>();
+    ASSERT_TRUE(pool.acquire(*held, 4, 4));
+    GLuint texture = held->target()->texture();
+    pool.forget(ffglex::ContextTable::Shared().Current());
+    EXPECT_EQ(pool.size(), 0u);
+    EXPECT_TRUE(glIsTexture(texture)) << "a forgotten entry deleted its texture";
+    {
+        const ffglex::DroppedNames dropped;
+        held.reset();
+    }
+    glDeleteTextures(1, &texture);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(TargetPoolTest, TargetThatCannotBeMadeLeavesTheSlotEmpty) {

@@ -200,7 +200,6 @@ TEST_F(InertiaTilesTest, MarksEveryTileWhereTheDisplacementShowsAndNoneBeyondIts
             }
         }
     field.release();
-    tiles.release();
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ const FFGLViewportStruct kViewport{0, 0, 64, 36};
 // kit builds: the main program from the composed source and the kit's vertex shader, and the quad.
 class PosterMainProgram : public ROZU_Kestrovane {
 public:
-    bool linked() { return GetShader().IsReady(); }
+    bool linked() { return IsGLReady() && GetShader().IsReady(); }
 
 protected:
     FFResult Init() override { return FF_SUCCESS; }

@@ -245,7 +245,6 @@ TEST_F(MainProgramVariantsTest, AVariantThatFailsToBuildLeavesTheGeneralProgramF
     EXPECT_EQ(&variants.choose({true, true, true}, general, false), &general) << "every block acts";
     EXPECT_EQ(starts, 1);
 
-    variants.release();
     general.FreeGLResources();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -60,17 +60,11 @@ TEST_F(FieldPassTest, EdgeSmoothingFollowsDropsDampsFlickerAndKeepsAFadingColour
         EXPECT_NEAR(fading.r / fading.a, 1.0f, 0.05f) << "pixel " << x;
         EXPECT_NEAR(fading.g / fading.a, 0.5f, 0.05f) << "pixel " << x;
     }
-    smoothed.release();
 }
 
 // The motion field as the mask field's input pass draws it, beside the mask.
 class MotionFieldTest : public MaskFieldTest {
 protected:
-    void TearDown() override {
-        motion.release();
-        MaskFieldTest::TearDown();
-    }
-
     bool makeTargets(int width, int height) {
         return mask.makeTargets(width, height) && motion.makeTargets(width, height);
     }
@@ -167,12 +161,6 @@ protected:
         ASSERT_TRUE(history.buildProgram());
         ASSERT_TRUE(history.makeReady(kSide, kSide));
     }
-    void TearDown() override {
-        history.release();
-        smoothed.release();
-        FieldPassTest::TearDown();
-    }
-
     Image frame(const player::HostTexture& input) {
         smoothed.run(frameInput(input), 1.0f, quad);
         history.run(smoothed, kSens, kDecay, quad);
