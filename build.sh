@@ -4,6 +4,7 @@
 #   ./build.sh test      build everything for Linux and run the test suites
 #   ./build.sh windows   cross-build the Windows DLL and ffgl-render.exe, check them, run them under Wine
 #   ./build.sh sanitize  build everything with ASan and UBSan and run the test suites under them
+#   ./build.sh tsan      build the module and the host tests with ThreadSanitizer, run the threaded one
 #   ./build.sh memcheck  run a short soak through the module under Valgrind's memcheck
 #   ./build.sh softpipe  build for Linux and run the renderer-sensitive tests on Mesa's softpipe
 #   ./build.sh zink      build for Linux and run the renderer-sensitive tests on Mesa's Zink
@@ -404,6 +405,17 @@ cmd_sanitize() {
     --frames "$SANITIZE_SOAK_FRAMES" --resident-growth-mib "$SANITIZE_SOAK_GROWTH_MIB"
 }
 
+# Two outputs rendered on two threads, each with its own context, through the module built with
+# ThreadSanitizer: the shared tables (programs, pooled targets, instances, contexts, the pass
+# timer). The driver is not instrumented: tsan.supp says what of it is set aside, and why.
+cmd_tsan() {
+  install_packages "${LINUX_PACKAGES[@]}"
+  build_preset tsan ZadeKestrovane stress_tests
+  step "Two threads with their own contexts under ThreadSanitizer"
+  TSAN_OPTIONS="halt_on_error=1:suppressions=$ROOT/tests/sanitizers/tsan.supp" \
+    build/tsan/tests/stress_tests --gtest_filter='HostContexts.TwoThreadsWithTheirOwnContextsRenderAThousandFramesEach'
+}
+
 # A short soak through the module under memcheck: instances made, rendered, resized and
 # released, then the module unloaded, so a leak of ours shows as definitely lost. ffgl-stress,
 # not ffgl-render: FFmpeg's libraries pull in code that memcheck cannot run on this machine's
@@ -464,9 +476,9 @@ cmd_windows() {
 main() {
   local command=${1:-demo}
   case "$command" in
-    demo|test|windows|sanitize|memcheck|softpipe|zink) "cmd_$command" ;;
-    -h|--help|help) sed -n '2,9p' "$ROOT/build.sh" | sed 's/^# \{0,1\}//'; return ;;
-    *) die "unknown command '$command' (use demo, test, windows, sanitize, memcheck, softpipe or zink)" ;;
+    demo|test|windows|sanitize|tsan|memcheck|softpipe|zink) "cmd_$command" ;;
+    -h|--help|help) sed -n '2,10p' "$ROOT/build.sh" | sed 's/^# \{0,1\}//'; return ;;
+    *) die "unknown command '$command' (use demo, test, windows, sanitize, tsan, memcheck, softpipe or zink)" ;;
   esac
   step "Done: $command"
 }

@@ -83,6 +83,10 @@ EGLDisplay openCandidate(const EglDisplayCandidate& candidate, const std::vector
     }
     if (!eglInitialize(display, nullptr, nullptr)) {
         error = eglFailure("eglInitialize");
+        // Mesa reports any driver that failed to start as "not initialised": say which it was.
+        const char* driver = std::getenv("GALLIUM_DRIVER");
+        if (candidate.kind == EglDisplayCandidate::Kind::Software)
+            error += std::string(" starting Mesa's software renderer ") + (driver && *driver ? driver : "llvmpipe");
         return EGL_NO_DISPLAY;
     }
     const EGLContext probe = createCoreContext(display);

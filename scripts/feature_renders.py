@@ -3,14 +3,16 @@
 
 usage: feature_renders.py table RENDER MODULE [--drivers llvmpipe,softpipe,zink]
                                               [--size 240x135] [--frames 12] [--out DIR] [--jobs 2]
-       feature_renders.py noise RENDER MODULE PRELOAD [--size 160x90] [--frames 24] [--out DIR]
+       feature_renders.py noise RENDER MODULE PRELOAD [--probe PROBE] [--size 160x90] [--frames 24]
+                                                      [--out DIR]
 
 table: renders each feature on each of Mesa's drivers and prints a Markdown table of how far
        each driver's pictures lie from the first driver's: the largest channel difference (in
        1/255 steps) and the share of pixels with a channel more than 2/255 and 24/255 away.
 noise: renders each feature plainly and with PRELOAD (the new-memory noise interposer) in
        LD_PRELOAD; exits 1 unless every picture is byte-identical and the interposer filled
-       what the module allocated.
+       what the module allocated. PROBE, run first under the same LD_PRELOAD, must find noise
+       in textures made without data (tests/noise/noise_probe.cpp).
 Standard library only.
 """
 import argparse
@@ -114,11 +116,17 @@ def table(args, out):
 
 def noise(args, out):
     failures = []
+    preload = {"LD_PRELOAD": " ".join(filter(None, [os.environ.get("LD_PRELOAD"), args.preload]))}
+    if args.probe:
+        probe = subprocess.run([args.probe], env=dict(os.environ, **preload), capture_output=True, text=True)
+        print(probe.stdout.strip() or probe.stderr.strip(), flush=True)
+        if probe.returncode != 0:
+            print("the interposer is not at work: textures made without data read back zeros", file=sys.stderr)
+            return 1
     for name, features in FEATURES:
         plain, noisy = folder_of(out, "plain", name), folder_of(out, "noisy", name)
         render(args.render, args.module, features, plain, args.size, args.frames, {})
-        printed = render(args.render, args.module, features, noisy, args.size, args.frames,
-                         {"LD_PRELOAD": " ".join(filter(None, [os.environ.get("LD_PRELOAD"), args.preload]))})
+        printed = render(args.render, args.module, features, noisy, args.size, args.frames, preload)
         filled = re.search(r"new-memory noise: (\d+) textures and (\d+) buffers filled, (\d+) of unknown", printed)
         if not filled or int(filled.group(1)) == 0 or int(filled.group(3)) != 0:
             failures.append(f"{name}: the interposer did not fill every allocation: {printed.strip()}")
@@ -142,6 +150,7 @@ def main():
     parser.add_argument("render")
     parser.add_argument("module")
     parser.add_argument("preload", nargs="?")
+    parser.add_argument("--probe", help="noise: a program that must find noise in new textures")
     parser.add_argument("--drivers", default="llvmpipe,softpipe,zink")
     parser.add_argument("--size")
     parser.add_argument("--frames", type=int)

@@ -215,8 +215,9 @@ Image softHdrBlob(float cx) {
 // byte for byte. The subject moves, then stands still: a state eased in steps that rounding
 // cannot leave would keep a difference there for good (one step, to the end, after the bad
 // texels). How long it takes is the effect's own memory: the bad texels' flash leaves a trail
-// and a swing that last about a second, and a skipped frame changes the body's measured speed,
-// which the body keeps with a time constant of two thirds of a second (identical after 51 frames).
+// and a swing that last about a second, and a skipped frame (one interval of 1/15 s) changes the
+// body's measured acceleration, whose kick the inertial spring carries and damps at its own rate,
+// e^-3.5 per second (identical 40 frames after the skipped one on llvmpipe; without Inertia, 20).
 TEST_F(HostInput, TwinInstancesDrawIdenticalFramesAgainAfterADisturbance) {
     constexpr int kFrames = 96, kStop = 20, kSettleFrames = 60;
     const float nan = std::numeric_limits<float>::quiet_NaN();
