@@ -348,7 +348,7 @@ private:
     void savePreset() {
         const std::string path = firstFreeName(panel_.presetPath());
         std::string error;
-        const std::string text = parameters_.presetText();
+        const std::string text = parameters_.presetText("ffgl-play");
         if (!writeWhole(path,
                         [&](const std::string& temporary) {
                             std::ofstream file(std::filesystem::u8path(temporary), std::ios::binary);
