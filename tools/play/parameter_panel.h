@@ -35,18 +35,24 @@ public:
     ParameterPanel& operator=(const ParameterPanel&) = delete;
 
     // Draws one frame of the panel into the window's framebuffer; `pointer` is the pointer
-    // event this frame handles, if any. `shown` false draws nothing (and still ends the frame).
+    // event this frame handles, if any. `shown` false draws nothing and costs nothing but
+    // keeping the pointer for the next frame shown.
     PanelRequests draw(LiveParameters& parameters, const std::string& status, bool shown,
                        const std::optional<PointerState>& pointer);
 
-    // Whether a text field has the keyboard, so keys are typing and not commands.
+    // Whether a text field of the shown panel has the keyboard, so keys are typing and not commands.
     bool typing() const;
     std::string& presetPath() { return presetPath_; }
 
 private:
+    // Starts a frame of Dear ImGui with the window's sizes and the pointer as last applied.
+    void beginFrame();
     void drawParameter(LiveParameters& parameters, size_t position);
 
+    const PlayWindow& window_;
     std::string presetPath_ = "look.preset";
+    double lastFrameSeconds_ = 0.0;
+    bool shown_ = false;  // in the last frame
     PointerState applied_;  // the pointer as the panel last saw it
 };
 

@@ -106,6 +106,10 @@ PlayWindow::PlayWindow(GLFWwindow* window) : window_(window) {
     glfwSetKeyCallback(window, keyPressed);
     glfwSetCursorPosCallback(window, pointerMoved);
     glfwSetMouseButtonCallback(window, buttonChanged);
+    glfwGetFramebufferSize(window, &framebufferWidth_, &framebufferHeight_);
+    glfwGetWindowSize(window, &windowWidth_, &windowHeight_);
+    glfwSetFramebufferSizeCallback(window, framebufferResized);
+    glfwSetWindowSizeCallback(window, windowResized);
 }
 
 PlayWindow::~PlayWindow() {
@@ -134,6 +138,16 @@ void PlayWindow::buttonChanged(GLFWwindow* window, int button, int action, int) 
     play.lastEventIsMove_ = false;
 }
 
+void PlayWindow::framebufferResized(GLFWwindow* window, int width, int height) {
+    auto& play = *static_cast<PlayWindow*>(glfwGetWindowUserPointer(window));
+    play.framebufferWidth_ = width, play.framebufferHeight_ = height;
+}
+
+void PlayWindow::windowResized(GLFWwindow* window, int width, int height) {
+    auto& play = *static_cast<PlayWindow*>(glfwGetWindowUserPointer(window));
+    play.windowWidth_ = width, play.windowHeight_ = height;
+}
+
 std::optional<PointerState> PlayWindow::takePointerEvent() {
     if (pointerEvents_.empty()) return std::nullopt;
     if (settleFrames_ > 0) {
@@ -152,7 +166,6 @@ std::optional<PointerState> PlayWindow::takePointerEvent() {
 bool PlayWindow::shouldClose() const { return glfwWindowShouldClose(window_); }
 void PlayWindow::close() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
 void PlayWindow::setTitle(const std::string& title) { glfwSetWindowTitle(window_, title.c_str()); }
-void PlayWindow::framebufferSize(int& width, int& height) const { glfwGetFramebufferSize(window_, &width, &height); }
 bool PlayWindow::keyHeld(int key) const { return glfwGetKey(window_, key) == GLFW_PRESS; }
 void PlayWindow::swap() { glfwSwapBuffers(window_); }
 void PlayWindow::wake() { glfwPostEmptyEvent(); }

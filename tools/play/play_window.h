@@ -33,7 +33,10 @@ public:
     void close();
     void setTitle(const std::string& title);
     void toggleFullScreen();
-    void framebufferSize(int& width, int& height) const;
+    // The sizes as the window's events last gave them: asking the window system is a round
+    // trip to its server, too slow for every frame.
+    void framebufferSize(int& width, int& height) const { width = framebufferWidth_, height = framebufferHeight_; }
+    void windowSize(int& width, int& height) const { width = windowWidth_, height = windowHeight_; }
     bool keyHeld(int key) const;
     void swap();
 
@@ -53,6 +56,8 @@ private:
     static void keyPressed(GLFWwindow* window, int key, int scancode, int action, int mods);
     static void pointerMoved(GLFWwindow* window, double x, double y);
     static void buttonChanged(GLFWwindow* window, int button, int action, int mods);
+    static void framebufferResized(GLFWwindow* window, int width, int height);
+    static void windowResized(GLFWwindow* window, int width, int height);
 
     GLFWwindow* window_;
     std::vector<int> keys_;
@@ -65,6 +70,7 @@ private:
     int settleFrames_ = kSettleFrames;
     bool lastTakenDown_ = false;
     int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
+    int framebufferWidth_ = 0, framebufferHeight_ = 0, windowWidth_ = 0, windowHeight_ = 0;
 };
 
 }  // namespace fx::tools
