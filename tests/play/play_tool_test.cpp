@@ -250,6 +250,25 @@ TEST(PlayTool, PanelDragAndPickShowInTheNextFrameAndSaveAsAPreset) {
     std::filesystem::remove_all(directory);
 }
 
+TEST(PlayTool, KeysTypedIntoThePresetFieldAreNotCommands) {
+    const std::filesystem::path directory = scratchDirectory("typing");
+    const std::filesystem::path started = directory / "look.preset";
+    std::ofstream(started) << "Levels=4\n";
+    RunningPlay play({"--size", kSize, "--paused", "--frames", "1", "--preset", started.string()});
+    const std::string windows = xdotool("search --sync --onlyvisible --name '^ffgl-play'");
+    const std::string id = windows.substr(0, windows.find('\n'));
+    const int fieldX = int(layout::kLeft + layout::kRowsLeft + 100);
+    const int fieldY = int(layout::kTop + layout::kPresetTop + layout::kControlHeight / 2);
+    // As commands, S saves, R records and . steps; clicking the picture leaves the field.
+    xdotool("mousemove --window " + id + " " + std::to_string(fieldX) + " " + std::to_string(fieldY) +
+            " click 1 type sr.");
+    xdotool("mousemove --window " + id + " 900 400 click 1 key space");
+    ASSERT_EQ(play.finish(), 0) << play.output();
+    EXPECT_EQ(play.output().find("saved the look"), std::string::npos) << play.output();
+    EXPECT_EQ(play.output().find("recording"), std::string::npos) << play.output();
+    std::filesystem::remove_all(directory);
+}
+
 TEST(PlayTool, RecordingsAndStreamsHoldEveryFrame) {
     const std::filesystem::path directory = scratchDirectory("record");
     const std::filesystem::path clip = directory / "clip.mp4", recorded = directory / "recorded.mp4";

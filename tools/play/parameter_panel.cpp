@@ -35,7 +35,7 @@ ParameterPanel::~ParameterPanel() {
     ImGui::DestroyContext();
 }
 
-bool ParameterPanel::typing() const { return shown_ && ImGui::GetIO().WantTextInput; }
+bool ParameterPanel::typing() const { return typing_; }
 
 namespace {
 
@@ -117,7 +117,7 @@ void ParameterPanel::beginFrame() {
 PanelRequests ParameterPanel::draw(LiveParameters& parameters, const std::string& status, bool shown,
                                    const std::optional<PointerState>& pointer) {
     if (pointer) applied_ = *pointer;
-    shown_ = shown;
+    typing_ = false;
     PanelRequests requests;
     if (!shown) return requests;
     beginFrame();
@@ -129,20 +129,21 @@ PanelRequests ParameterPanel::draw(LiveParameters& parameters, const std::string
     ImGui::Begin(parameters.plugin().name.c_str(), nullptr,
                  ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoSavedSettings);
-    ImGui::SetCursorPos(ImVec2(8, 28));
+    ImGui::SetCursorPos(ImVec2(kRowsLeft, kButtonsTop));
     if (ImGui::Button("Reset all")) parameters.resetAll();
     ImGui::SameLine();
     requests.save = ImGui::Button("Save preset (S)");
     ImGui::SameLine();
     requests.load = ImGui::Button("Load preset (L)");
-    ImGui::SetCursorPos(ImVec2(8, 54));
+    ImGui::SetCursorPos(ImVec2(kRowsLeft, kPresetTop));
     ImGui::SetNextItemWidth(kWidth - 100);
     ImGui::InputText("preset", &presetPath_);
+    const bool typingPath = ImGui::IsItemActive();
     size_t row = 0;
     for (size_t position = 0; position < parameters.plugin().parameters.size(); ++position) {
         const ParameterDescription& parameter = parameters.plugin().parameters[position];
         if (parameter.isText() || !parameter.visible) continue;
-        ImGui::SetCursorPos(ImVec2(8, kFirstRow + kRowHeight * static_cast<float>(row++)));
+        ImGui::SetCursorPos(ImVec2(kRowsLeft, kFirstRow + kRowHeight * static_cast<float>(row++)));
         drawParameter(parameters, position);
     }
     ImGui::End();
@@ -155,6 +156,9 @@ PanelRequests ParameterPanel::draw(LiveParameters& parameters, const std::string
     ImGui::End();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // As this frame left the fields (the preset path, or a slider's value typed after a
+    // Ctrl-click): ImGui's own flag lags a frame behind a click into a field or out of it.
+    typing_ = typingPath || (ImGui::GetIO().WantTextInput && ImGui::IsAnyItemActive());
     return requests;
 }
 

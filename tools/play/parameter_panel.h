@@ -15,6 +15,7 @@ namespace fx::tools {
 // so a script (or a test) driving the panel with pointer events knows where each control is.
 namespace panel_layout {
 constexpr float kLeft = 8.0f, kTop = 8.0f, kWidth = 500.0f;
+constexpr float kButtonsTop = 28.0f, kPresetTop = 54.0f, kRowsLeft = 8.0f;  // inside the panel
 constexpr float kFirstRow = 86.0f;    // the first parameter row's top, below the title, buttons and preset
 constexpr float kRowHeight = 22.0f;
 constexpr float kControlLeft = 168.0f, kControlWidth = 200.0f;
@@ -52,7 +53,7 @@ private:
     const PlayWindow& window_;
     std::string presetPath_ = "look.preset";
     double lastFrameSeconds_ = 0.0;
-    bool shown_ = false;  // in the last frame
+    bool typing_ = false;
     PointerState applied_;  // the pointer as the panel last saw it
 };
 

@@ -2,6 +2,7 @@
 // there is one), full screen on the monitor it is on, and the keys pressed in it.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,12 +45,14 @@ public:
     void handleEvents(double seconds);
     // Wakes handleEvents from another thread.
     static void wake();
-    // The keys pressed since the last call (GLFW key codes), oldest first.
+    // The keys pressed (GLFW key codes) before the oldest pointer event not yet taken, oldest
+    // first: a key acts on what the events before it made of the panel.
     std::vector<int> takeKeys();
-    // The pointer after the oldest of its events not yet taken, one at a time: a press, a drag
-    // and a release that arrive together still reach the panel as three frames.
+    // The pointer after the oldest of its events not yet taken, once the keys before it are
+    // taken, one at a time: a press, a drag and a release that arrive together still reach the
+    // panel as three frames.
     std::optional<PointerState> takePointerEvent();
-    bool pointerEventsWaiting() const { return !pointerEvents_.empty(); }
+    bool eventsWaiting() const { return !events_.empty(); }
 
 private:
     explicit PlayWindow(GLFWwindow* window);
@@ -60,8 +63,11 @@ private:
     static void windowResized(GLFWwindow* window, int width, int height);
 
     GLFWwindow* window_;
-    std::vector<int> keys_;
-    std::vector<PointerState> pointerEvents_;
+    struct Event {
+        std::optional<PointerState> pointer;  // else a key
+        int key = 0;
+    };
+    std::deque<Event> events_;
     PointerState pointer_;
     bool lastEventIsMove_ = false;
     // Frames given to the panel before the next event after a release, and at the start (its
