@@ -436,7 +436,7 @@ int runRender(const Options& options) {
     RenderPlan plan;
     if (!fx::tools::gatherSettings(*description, options.presetPath, options.settings, plan.settings, error))
         return fail(error, kSetupError);
-    plan.presetText = fx::tools::presetText(*description, plan.settings);
+    plan.presetText = fx::tools::presetText(*description, plan.settings, "ffgl-render");
     // Before any picture of that size is made.
     if ((options.width > 0 || options.height > 0) && !fx::tools::checkDriverSize(options.width, options.height, error))
         return fail("--size " + error, kSetupError);

@@ -66,8 +66,9 @@ std::optional<std::vector<ParameterSetting>> readPreset(const PluginDescription&
     return settings;
 }
 
-std::string presetText(const PluginDescription& plugin, const std::vector<ParameterSetting>& settings) {
-    std::string text = "# " + plugin.name + " preset, written by ffgl-render (Name=value, as --set takes them)\n";
+std::string presetText(const PluginDescription& plugin, const std::vector<ParameterSetting>& settings,
+                       const std::string& tool) {
+    std::string text = "# " + plugin.name + " preset, written by " + tool + " (Name=value, as --set takes them)\n";
     for (const ParameterDescription& parameter : plugin.parameters) {
         if (parameter.isText()) continue;
         const auto set = std::find_if(settings.begin(), settings.end(),

@@ -14,8 +14,10 @@ namespace fx::tools {
 std::optional<std::vector<player::ParameterSetting>> readPreset(const player::PluginDescription& plugin,
                                                                 const std::string& path, std::string& error);
 
-// Every parameter a command line can set, at its value in `settings` or else its default.
-std::string presetText(const player::PluginDescription& plugin, const std::vector<player::ParameterSetting>& settings);
+// Every parameter a command line can set, at its value in `settings` or else its default, under
+// a comment naming the plug-in and `tool`, the program that wrote it.
+std::string presetText(const player::PluginDescription& plugin, const std::vector<player::ParameterSetting>& settings,
+                       const std::string& tool);
 
 // Adds `setting`, replacing an earlier one of the same parameter: the last one given wins.
 void applySetting(std::vector<player::ParameterSetting>& settings, const player::ParameterSetting& setting);

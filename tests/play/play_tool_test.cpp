@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <netinet/in.h>
 #include <signal.h>
@@ -203,9 +204,12 @@ std::string controlAt(int row, double fraction) {
     return std::to_string(int(x)) + " " + std::to_string(int(y));
 }
 
-TEST(PlayTool, PanelDragAndPickShowInTheNextFrame) {
+TEST(PlayTool, PanelDragAndPickShowInTheNextFrameAndSaveAsAPreset) {
     const std::filesystem::path directory = scratchDirectory("panel");
-    RunningPlay play({"--size", kSize, "--paused", "--every-frame", "--frames", "4", "--set", "Scope=Person",
+    // S saves beside the preset the window started with, under the next free name.
+    const std::filesystem::path started = directory / "look.preset", saved = directory / "look-2.preset";
+    std::ofstream(started) << "Scope=Person\n";
+    RunningPlay play({"--size", kSize, "--paused", "--every-frame", "--frames", "4", "--preset", started.string(),
                       "--screenshot-after", "4", (directory / "4.png").string()});
     const std::string windows = xdotool("search --sync --onlyvisible --name '^ffgl-play'");
     const std::string id = windows.substr(0, windows.find('\n'));
@@ -225,7 +229,7 @@ TEST(PlayTool, PanelDragAndPickShowInTheNextFrame) {
     xdotool("mousemove --window " + id + " " + std::to_string(optionX) + " " + std::to_string(optionY) + " click 1");
     // Through the X server's input queue like the pointer's events, so it comes after them (an
     // event sent to the window directly can overtake them); it goes to the window under the pointer.
-    xdotool("key space");
+    xdotool("key s key space");
     ASSERT_EQ(play.finish(), 0) << play.output();
 
     const std::string look = "--set Levels=8 --set Debris=1 --set Scope=Person ";
@@ -235,6 +239,33 @@ TEST(PlayTool, PanelDragAndPickShowInTheNextFrame) {
               2);
     // Without the pick the picture differs: the Material chosen in the panel is what shows.
     EXPECT_GT(largestDifference(shown, readPicture(renderDemo(directory / "none", 4, look) / "0004.png")), 2);
+    // The saved look names its writer and gives ffgl-render the same picture.
+    std::ifstream savedFile(saved);
+    std::string header;
+    ASSERT_TRUE(std::getline(savedFile, header)) << play.output();
+    EXPECT_NE(header.find("written by ffgl-play"), std::string::npos) << header;
+    EXPECT_LE(largestDifference(shown, readPicture(renderDemo(directory / "preset", 4, "--preset " + saved.string()) /
+                                                   "0004.png")),
+              2);
+    std::filesystem::remove_all(directory);
+}
+
+TEST(PlayTool, KeysTypedIntoThePresetFieldAreNotCommands) {
+    const std::filesystem::path directory = scratchDirectory("typing");
+    const std::filesystem::path started = directory / "look.preset";
+    std::ofstream(started) << "Levels=4\n";
+    RunningPlay play({"--size", kSize, "--paused", "--frames", "1", "--preset", started.string()});
+    const std::string windows = xdotool("search --sync --onlyvisible --name '^ffgl-play'");
+    const std::string id = windows.substr(0, windows.find('\n'));
+    const int fieldX = int(layout::kLeft + layout::kRowsLeft + 100);
+    const int fieldY = int(layout::kTop + layout::kPresetTop + layout::kControlHeight / 2);
+    // As commands, S saves, R records and . steps; clicking the picture leaves the field.
+    xdotool("mousemove --window " + id + " " + std::to_string(fieldX) + " " + std::to_string(fieldY) +
+            " click 1 type sr.");
+    xdotool("mousemove --window " + id + " 900 400 click 1 key space");
+    ASSERT_EQ(play.finish(), 0) << play.output();
+    EXPECT_EQ(play.output().find("saved the look"), std::string::npos) << play.output();
+    EXPECT_EQ(play.output().find("recording"), std::string::npos) << play.output();
     std::filesystem::remove_all(directory);
 }
 

@@ -235,7 +235,7 @@ private:
     }
 
     double waitSeconds() const {
-        if (window_.pointerEventsWaiting() || stepRequested_) return 0.0;
+        if (window_.eventsWaiting() || stepRequested_) return 0.0;
         // Short enough that a signal or an OSC message is seen soon.
         const double idle = 0.1;
         if (paused_ || ended_ || failed_) return idle;
@@ -348,7 +348,7 @@ private:
     void savePreset() {
         const std::string path = firstFreeName(panel_.presetPath());
         std::string error;
-        const std::string text = parameters_.presetText();
+        const std::string text = parameters_.presetText("ffgl-play");
         if (!writeWhole(path,
                         [&](const std::string& temporary) {
                             std::ofstream file(std::filesystem::u8path(temporary), std::ios::binary);
@@ -409,9 +409,11 @@ private:
     }
 
     void handleRequests() {
-        // Keys wait for the pointer events before them, so a key acts after what was clicked.
-        if (!window_.pointerEventsWaiting() && !panel_.typing())
-            for (int key : window_.takeKeys()) handleKey(key);
+        // Keys wait for the pointer events before them, so a key acts after what was clicked;
+        // those typed into the panel's text field are its text, not commands.
+        const std::vector<int> keys = window_.takeKeys();
+        if (!panel_.typing())
+            for (int key : keys) handleKey(key);
         if (osc_)
             for (const OscMessage& message : osc_->take()) handleOsc(message);
         if (options_.sizeFollowsWindow) followWindowSize();

@@ -50,11 +50,11 @@ bool LiveParameters::loadPreset(const std::string& path, std::string& error) {
     return true;
 }
 
-std::string LiveParameters::presetText() const {
+std::string LiveParameters::presetText(const std::string& tool) const {
     std::vector<ParameterSetting> settings;
     for (size_t position = 0; position < values_.size(); ++position)
         settings.push_back({plugin_.parameters[position].index, values_[position], values_[position]});
-    return fx::tools::presetText(plugin_, settings);
+    return fx::tools::presetText(plugin_, settings, tool);
 }
 
 bool LiveParameters::send(const FFGLHost& host, FFInstanceID instance, std::string& error) {

@@ -29,8 +29,8 @@ public:
     bool assign(const std::string& assignment, std::string& error);
     // A preset file: false with the reason, changing nothing.
     bool loadPreset(const std::string& path, std::string& error);
-    // Every value, as --save-preset writes it.
-    std::string presetText() const;
+    // Every value, as --save-preset writes it, naming `tool` as its writer.
+    std::string presetText(const std::string& tool) const;
 
     // Whether a value changed since the last send.
     bool changed() const { return !pending_.empty(); }

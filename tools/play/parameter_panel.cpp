@@ -18,13 +18,13 @@ namespace fx::tools {
 using namespace player;
 using namespace panel_layout;
 
-ParameterPanel::ParameterPanel(const PlayWindow& window) {
+ParameterPanel::ParameterPanel(const PlayWindow& window) : window_(window) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the layout is fixed: nothing to keep between runs
     ImGui::StyleColorsDark();
-    // Chains to the window's own key, pointer and button callbacks.
+    // Its callbacks (keys and typed text for the preset field) chain to the window's own.
     ImGui_ImplGlfw_InitForOpenGL(window.handle(), true);
     ImGui_ImplOpenGL3_Init("#version 410 core");
 }
@@ -35,7 +35,7 @@ ParameterPanel::~ParameterPanel() {
     ImGui::DestroyContext();
 }
 
-bool ParameterPanel::typing() const { return ImGui::GetIO().WantTextInput; }
+bool ParameterPanel::typing() const { return typing_; }
 
 namespace {
 
@@ -94,53 +94,71 @@ void ParameterPanel::drawParameter(LiveParameters& parameters, size_t position) 
     ImGui::TextDisabled("%s", readBackText(parameter, parameters.readBack(position)).c_str());
 }
 
-PanelRequests ParameterPanel::draw(LiveParameters& parameters, const std::string& status, bool shown,
-                                   const std::optional<PointerState>& pointer) {
+void ParameterPanel::beginFrame() {
     ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    // The window's own pointer events, one per frame, instead of the backend's polled state.
+    // The sizes the window keeps and the window's own pointer events, one per frame, instead of
+    // the GLFW backend's new frame: it asks the window system's server for the sizes, the focus
+    // and the pointer, a round trip each, in every frame.
     ImGuiIO& io = ImGui::GetIO();
-    if (pointer) applied_ = *pointer;
+    int width = 0, height = 0, framebufferWidth = 0, framebufferHeight = 0;
+    window_.windowSize(width, height);
+    window_.framebufferSize(framebufferWidth, framebufferHeight);
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    if (width > 0 && height > 0)
+        io.DisplayFramebufferScale = ImVec2(float(framebufferWidth) / float(width), float(framebufferHeight) / float(height));
+    const double now = glfwGetTime();
+    io.DeltaTime = lastFrameSeconds_ > 0.0 ? std::max(float(now - lastFrameSeconds_), 1e-4f) : 1.0f / 60.0f;
+    lastFrameSeconds_ = now;
     io.MousePos = ImVec2(static_cast<float>(applied_.x), static_cast<float>(applied_.y));
     for (int button = 0; button < 3; ++button) io.MouseDown[button] = applied_.buttons[button];
     ImGui::NewFrame();
+}
+
+PanelRequests ParameterPanel::draw(LiveParameters& parameters, const std::string& status, bool shown,
+                                   const std::optional<PointerState>& pointer) {
+    if (pointer) applied_ = *pointer;
+    typing_ = false;
     PanelRequests requests;
-    if (shown) {
-        const ImVec2 display = io.DisplaySize;
-        const float statusHeight = ImGui::GetFrameHeightWithSpacing();
-        ImGui::SetNextWindowPos(ImVec2(kLeft, kTop));
-        ImGui::SetNextWindowSize(ImVec2(kWidth, std::max(kFirstRow + kRowHeight, display.y - kTop - statusHeight - 4)));
-        ImGui::SetNextWindowBgAlpha(0.85f);
-        ImGui::Begin(parameters.plugin().name.c_str(), nullptr,
-                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                         ImGuiWindowFlags_NoSavedSettings);
-        ImGui::SetCursorPos(ImVec2(8, 28));
-        if (ImGui::Button("Reset all")) parameters.resetAll();
-        ImGui::SameLine();
-        requests.save = ImGui::Button("Save preset (S)");
-        ImGui::SameLine();
-        requests.load = ImGui::Button("Load preset (L)");
-        ImGui::SetCursorPos(ImVec2(8, 54));
-        ImGui::SetNextItemWidth(kWidth - 100);
-        ImGui::InputText("preset", &presetPath_);
-        size_t row = 0;
-        for (size_t position = 0; position < parameters.plugin().parameters.size(); ++position) {
-            const ParameterDescription& parameter = parameters.plugin().parameters[position];
-            if (parameter.isText() || !parameter.visible) continue;
-            ImGui::SetCursorPos(ImVec2(8, kFirstRow + kRowHeight * static_cast<float>(row++)));
-            drawParameter(parameters, position);
-        }
-        ImGui::End();
-        ImGui::SetNextWindowPos(ImVec2(0, display.y - statusHeight));
-        ImGui::SetNextWindowSize(ImVec2(display.x, statusHeight));
-        ImGui::SetNextWindowBgAlpha(0.7f);
-        ImGui::Begin("##status", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
-                                              ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
-        ImGui::TextUnformatted(status.c_str());
-        ImGui::End();
+    if (!shown) return requests;
+    beginFrame();
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const float statusHeight = ImGui::GetFrameHeightWithSpacing();
+    ImGui::SetNextWindowPos(ImVec2(kLeft, kTop));
+    ImGui::SetNextWindowSize(ImVec2(kWidth, std::max(kFirstRow + kRowHeight, display.y - kTop - statusHeight - 4)));
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGui::Begin(parameters.plugin().name.c_str(), nullptr,
+                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                     ImGuiWindowFlags_NoSavedSettings);
+    ImGui::SetCursorPos(ImVec2(kRowsLeft, kButtonsTop));
+    if (ImGui::Button("Reset all")) parameters.resetAll();
+    ImGui::SameLine();
+    requests.save = ImGui::Button("Save preset (S)");
+    ImGui::SameLine();
+    requests.load = ImGui::Button("Load preset (L)");
+    ImGui::SetCursorPos(ImVec2(kRowsLeft, kPresetTop));
+    ImGui::SetNextItemWidth(kWidth - 100);
+    ImGui::InputText("preset", &presetPath_);
+    const bool typingPath = ImGui::IsItemActive();
+    size_t row = 0;
+    for (size_t position = 0; position < parameters.plugin().parameters.size(); ++position) {
+        const ParameterDescription& parameter = parameters.plugin().parameters[position];
+        if (parameter.isText() || !parameter.visible) continue;
+        ImGui::SetCursorPos(ImVec2(kRowsLeft, kFirstRow + kRowHeight * static_cast<float>(row++)));
+        drawParameter(parameters, position);
     }
+    ImGui::End();
+    ImGui::SetNextWindowPos(ImVec2(0, display.y - statusHeight));
+    ImGui::SetNextWindowSize(ImVec2(display.x, statusHeight));
+    ImGui::SetNextWindowBgAlpha(0.7f);
+    ImGui::Begin("##status", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
+    ImGui::TextUnformatted(status.c_str());
+    ImGui::End();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // As this frame left the fields (the preset path, or a slider's value typed after a
+    // Ctrl-click): ImGui's own flag lags a frame behind a click into a field or out of it.
+    typing_ = typingPath || (ImGui::GetIO().WantTextInput && ImGui::IsAnyItemActive());
     return requests;
 }
 

@@ -15,6 +15,7 @@ namespace fx::tools {
 // so a script (or a test) driving the panel with pointer events knows where each control is.
 namespace panel_layout {
 constexpr float kLeft = 8.0f, kTop = 8.0f, kWidth = 500.0f;
+constexpr float kButtonsTop = 28.0f, kPresetTop = 54.0f, kRowsLeft = 8.0f;  // inside the panel
 constexpr float kFirstRow = 86.0f;    // the first parameter row's top, below the title, buttons and preset
 constexpr float kRowHeight = 22.0f;
 constexpr float kControlLeft = 168.0f, kControlWidth = 200.0f;
@@ -35,18 +36,24 @@ public:
     ParameterPanel& operator=(const ParameterPanel&) = delete;
 
     // Draws one frame of the panel into the window's framebuffer; `pointer` is the pointer
-    // event this frame handles, if any. `shown` false draws nothing (and still ends the frame).
+    // event this frame handles, if any. `shown` false draws nothing and costs nothing but
+    // keeping the pointer for the next frame shown.
     PanelRequests draw(LiveParameters& parameters, const std::string& status, bool shown,
                        const std::optional<PointerState>& pointer);
 
-    // Whether a text field has the keyboard, so keys are typing and not commands.
+    // Whether a text field of the shown panel has the keyboard, so keys are typing and not commands.
     bool typing() const;
     std::string& presetPath() { return presetPath_; }
 
 private:
+    // Starts a frame of Dear ImGui with the window's sizes and the pointer as last applied.
+    void beginFrame();
     void drawParameter(LiveParameters& parameters, size_t position);
 
+    const PlayWindow& window_;
     std::string presetPath_ = "look.preset";
+    double lastFrameSeconds_ = 0.0;
+    bool typing_ = false;
     PointerState applied_;  // the pointer as the panel last saw it
 };
 

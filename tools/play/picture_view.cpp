@@ -17,12 +17,16 @@ void PictureView::showFramebuffer(uint32_t source, int width, int height, int wi
     const int shownHeight = static_cast<int>(std::lround(height * scale));
     const int left = (windowWidth - shownWidth) / 2, bottom = (windowHeight - shownHeight) / 2;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glViewport(0, 0, windowWidth, windowHeight);
-    glClearColor(0.06f, 0.06f, 0.07f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Only the bars beside the picture need the ground: the picture covers the rest.
+    if (shownWidth < windowWidth || shownHeight < windowHeight) {
+        glClearColor(0.06f, 0.06f, 0.07f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    // At its own size a plain copy: filtering would give the same pixels at more cost.
+    const bool ownSize = shownWidth == width && shownHeight == height;
     glBlitFramebuffer(0, 0, width, height, left, bottom, left + shownWidth, bottom + shownHeight, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+                      ownSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -15,7 +15,8 @@ public:
     PictureView(const PictureView&) = delete;
     PictureView& operator=(const PictureView&) = delete;
 
-    // Clears the window's framebuffer and draws the framebuffer `source` (width x height) into it.
+    // Draws the framebuffer `source` (width x height) into the window's framebuffer, on a dark
+    // ground where it does not reach.
     void showFramebuffer(uint32_t source, int width, int height, int windowWidth, int windowHeight) const;
     // The same for a texture the host made.
     void showTexture(const FFGLTextureStruct& texture, int windowWidth, int windowHeight);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace fx::tools {
 
@@ -106,6 +105,10 @@ PlayWindow::PlayWindow(GLFWwindow* window) : window_(window) {
     glfwSetKeyCallback(window, keyPressed);
     glfwSetCursorPosCallback(window, pointerMoved);
     glfwSetMouseButtonCallback(window, buttonChanged);
+    glfwGetFramebufferSize(window, &framebufferWidth_, &framebufferHeight_);
+    glfwGetWindowSize(window, &windowWidth_, &windowHeight_);
+    glfwSetFramebufferSizeCallback(window, framebufferResized);
+    glfwSetWindowSizeCallback(window, windowResized);
 }
 
 PlayWindow::~PlayWindow() {
@@ -114,15 +117,18 @@ PlayWindow::~PlayWindow() {
 }
 
 void PlayWindow::keyPressed(GLFWwindow* window, int key, int, int action, int) {
-    if (action == GLFW_PRESS) static_cast<PlayWindow*>(glfwGetWindowUserPointer(window))->keys_.push_back(key);
+    auto& play = *static_cast<PlayWindow*>(glfwGetWindowUserPointer(window));
+    if (action != GLFW_PRESS) return;
+    play.events_.push_back({std::nullopt, key});
+    play.lastEventIsMove_ = false;
 }
 
 void PlayWindow::pointerMoved(GLFWwindow* window, double x, double y) {
     auto& play = *static_cast<PlayWindow*>(glfwGetWindowUserPointer(window));
     play.pointer_.x = x, play.pointer_.y = y;
     // Moves in a row are one move: only a button change needs a frame of its own.
-    if (play.lastEventIsMove_ && !play.pointerEvents_.empty()) play.pointerEvents_.back() = play.pointer_;
-    else play.pointerEvents_.push_back(play.pointer_);
+    if (play.lastEventIsMove_ && !play.events_.empty()) play.events_.back().pointer = play.pointer_;
+    else play.events_.push_back({play.pointer_, 0});
     play.lastEventIsMove_ = true;
 }
 
@@ -130,18 +136,28 @@ void PlayWindow::buttonChanged(GLFWwindow* window, int button, int action, int) 
     auto& play = *static_cast<PlayWindow*>(glfwGetWindowUserPointer(window));
     if (button < 0 || button > 2) return;
     play.pointer_.buttons[button] = action == GLFW_PRESS;
-    play.pointerEvents_.push_back(play.pointer_);
+    play.events_.push_back({play.pointer_, 0});
     play.lastEventIsMove_ = false;
 }
 
+void PlayWindow::framebufferResized(GLFWwindow* window, int width, int height) {
+    auto& play = *static_cast<PlayWindow*>(glfwGetWindowUserPointer(window));
+    play.framebufferWidth_ = width, play.framebufferHeight_ = height;
+}
+
+void PlayWindow::windowResized(GLFWwindow* window, int width, int height) {
+    auto& play = *static_cast<PlayWindow*>(glfwGetWindowUserPointer(window));
+    play.windowWidth_ = width, play.windowHeight_ = height;
+}
+
 std::optional<PointerState> PlayWindow::takePointerEvent() {
-    if (pointerEvents_.empty()) return std::nullopt;
+    if (events_.empty() || !events_.front().pointer) return std::nullopt;
     if (settleFrames_ > 0) {
         --settleFrames_;
         return std::nullopt;
     }
-    const PointerState oldest = pointerEvents_.front();
-    pointerEvents_.erase(pointerEvents_.begin());
+    const PointerState oldest = *events_.front().pointer;
+    events_.pop_front();
     // What a click opens (an option list) takes a few frames to be laid out and hit-tested.
     const bool down = oldest.buttons[0] || oldest.buttons[1] || oldest.buttons[2];
     if (lastTakenDown_ && !down) settleFrames_ = kSettleFrames;
@@ -152,7 +168,6 @@ std::optional<PointerState> PlayWindow::takePointerEvent() {
 bool PlayWindow::shouldClose() const { return glfwWindowShouldClose(window_); }
 void PlayWindow::close() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
 void PlayWindow::setTitle(const std::string& title) { glfwSetWindowTitle(window_, title.c_str()); }
-void PlayWindow::framebufferSize(int& width, int& height) const { glfwGetFramebufferSize(window_, &width, &height); }
 bool PlayWindow::keyHeld(int key) const { return glfwGetKey(window_, key) == GLFW_PRESS; }
 void PlayWindow::swap() { glfwSwapBuffers(window_); }
 void PlayWindow::wake() { glfwPostEmptyEvent(); }
@@ -162,7 +177,11 @@ void PlayWindow::handleEvents(double seconds) {
     else glfwPollEvents();
 }
 
-std::vector<int> PlayWindow::takeKeys() { return std::exchange(keys_, {}); }
+std::vector<int> PlayWindow::takeKeys() {
+    std::vector<int> keys;
+    for (; !events_.empty() && !events_.front().pointer; events_.pop_front()) keys.push_back(events_.front().key);
+    return keys;
+}
 
 void PlayWindow::toggleFullScreen() {
     if (glfwGetWindowMonitor(window_)) {

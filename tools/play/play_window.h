@@ -2,6 +2,7 @@
 // there is one), full screen on the monitor it is on, and the keys pressed in it.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +34,10 @@ public:
     void close();
     void setTitle(const std::string& title);
     void toggleFullScreen();
-    void framebufferSize(int& width, int& height) const;
+    // The sizes as the window's events last gave them: asking the window system is a round
+    // trip to its server, too slow for every frame.
+    void framebufferSize(int& width, int& height) const { width = framebufferWidth_, height = framebufferHeight_; }
+    void windowSize(int& width, int& height) const { width = windowWidth_, height = windowHeight_; }
     bool keyHeld(int key) const;
     void swap();
 
@@ -41,22 +45,29 @@ public:
     void handleEvents(double seconds);
     // Wakes handleEvents from another thread.
     static void wake();
-    // The keys pressed since the last call (GLFW key codes), oldest first.
+    // The keys pressed (GLFW key codes) before the oldest pointer event not yet taken, oldest
+    // first: a key acts on what the events before it made of the panel.
     std::vector<int> takeKeys();
-    // The pointer after the oldest of its events not yet taken, one at a time: a press, a drag
-    // and a release that arrive together still reach the panel as three frames.
+    // The pointer after the oldest of its events not yet taken, once the keys before it are
+    // taken, one at a time: a press, a drag and a release that arrive together still reach the
+    // panel as three frames.
     std::optional<PointerState> takePointerEvent();
-    bool pointerEventsWaiting() const { return !pointerEvents_.empty(); }
+    bool eventsWaiting() const { return !events_.empty(); }
 
 private:
     explicit PlayWindow(GLFWwindow* window);
     static void keyPressed(GLFWwindow* window, int key, int scancode, int action, int mods);
     static void pointerMoved(GLFWwindow* window, double x, double y);
     static void buttonChanged(GLFWwindow* window, int button, int action, int mods);
+    static void framebufferResized(GLFWwindow* window, int width, int height);
+    static void windowResized(GLFWwindow* window, int width, int height);
 
     GLFWwindow* window_;
-    std::vector<int> keys_;
-    std::vector<PointerState> pointerEvents_;
+    struct Event {
+        std::optional<PointerState> pointer;  // else a key
+        int key = 0;
+    };
+    std::deque<Event> events_;
     PointerState pointer_;
     bool lastEventIsMove_ = false;
     // Frames given to the panel before the next event after a release, and at the start (its
@@ -65,6 +76,7 @@ private:
     int settleFrames_ = kSettleFrames;
     bool lastTakenDown_ = false;
     int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
+    int framebufferWidth_ = 0, framebufferHeight_ = 0, windowWidth_ = 0, windowHeight_ = 0;
 };
 
 }  // namespace fx::tools
