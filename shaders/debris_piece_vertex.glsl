@@ -10,6 +10,31 @@ const float kFaintShadow = 0.0005;
 // Covers the rounding between the rectangle and the fragments' own tests, in picture heights.
 const float kMargin = 1e-3;
 
+// The rectangle's sides; lo and hi are along them from origin. Upright unless fitStreak turns it.
+vec2 origin = vec2( 0.0 );
+mat2 sides = mat2( 1.0 );
+
+// A streak shows behind its travel for its length and ahead of it for 0.3 of that, and across
+// it while exp( -6 q.y^2 ) stays above 0.0005; the end-of-life blob around its centre. Fast
+// streaks are long and thin: a rectangle along the travel is far smaller than the upright one.
+void fitStreak( Placement pl, Extent ex, inout vec2 lo, inout vec2 hi )
+{
+	float len = streakLength( pl.spd, ex.blurLen );
+	float across = max( 1.127, ex.blobRadius );
+	vec2 alongLo = -vec2( max( len, ex.blobRadius ), across ) * ex.sz * 1.01 - 1e-4;
+	vec2 alongHi = vec2( max( 0.3 * len, ex.blobRadius ), across ) * ex.sz * 1.01 + 1e-4;
+	vec2 upright = hi - lo;
+	vec2 turned = alongHi - alongLo;
+	if( all( lessThan( lo, hi ) ) && turned.x * turned.y < upright.x * upright.y )
+	{
+		vec2 e = pl.spd > 1e-4 ? pl.vP / pl.spd : vec2( 0.0, 1.0 );  // as the streak takes its travel
+		origin = ex.centre;
+		sides = mat2( e, vec2( -e.y, e.x ) );
+		lo = alongLo;
+		hi = alongHi;
+	}
+}
+
 void main()
 {
 	piece = gl_InstanceID % kPieceCount;
@@ -37,11 +62,13 @@ void main()
 		shows = S1.x > 0.0;
 		lo = max( pl.cp - pl.ext, ex.centre - ex.radius );
 		hi = min( pl.cp + pl.ext, ex.centre + ex.radius );
+		if( pieceShape == kShapeStreak && mQuant <= 0.5 )
+			fitStreak( pl, ex, lo, hi );
 	}
 	lo -= kMargin;
 	hi += kMargin;
 	vec2 corner = vec2( float( gl_VertexID & 1 ), float( gl_VertexID >> 1 ) );  // a triangle strip
-	vec2 p = mix( lo, hi, corner );
+	vec2 p = origin + sides * mix( lo, hi, corner );
 	uv = vec2( p.x / aspect, p.y );
 	shows = shows && all( lessThan( lo, hi ) );
 	gl_Position = shows ? vec4( uv * 2.0 - 1.0, 0.0, 1.0 ) : vec4( -2.0, -2.0, 0.0, 1.0 );

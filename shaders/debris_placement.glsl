@@ -60,6 +60,7 @@ struct Extent
 	float blurLen;
 	vec2 centre;
 	float radius;
+	float blobRadius;  // in sizes: where the end-of-life blob falls below 0.0005
 };
 
 float shapeRadius()
@@ -99,6 +100,7 @@ Extent extent( Placement pl, vec4 S1, vec4 S2 )
 	// are held to 0.0005.
 	float k = 0.85 * 0.35 * x.endB * ( 1.0 - 0.85 * x.endB ) * smoothstep( 0.0, 0.3, life );
 	float rBlob = k > 0.0005 ? sqrt( log( k / 0.0005 ) / 1.6 ) : 0.0;
+	x.blobRadius = rBlob;
 	float r;
 	if( mQuant > 0.5 )
 	{
