@@ -25,6 +25,7 @@ std::string declarations() {
            declaration("kMotionModeOnAbove", kMotionModeOnAbove) + declaration("kMotionOnAbove", kMotionOnAbove) +
            declaration("kVolume3DOnAbove", kVolume3DOnAbove) + declaration("kInertiaDiscTaps", kInertiaDiscTaps) +
            declaration("kInertiaStill", kInertiaStill) + declaration("kPieceCount", kPieceCount) +
+           declaration("kAtlasColumns", kAtlasColumns) + declaration("kAtlasRows", kAtlasRows) +
            declaration("kBodyVelocityScale", kBodyVelocityScale);
 }
 

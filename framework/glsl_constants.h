@@ -22,8 +22,12 @@ inline constexpr int kInertiaDiscTaps = 9;
 // inertia in above it, and the tile marks call a tile still below it.
 inline constexpr float kInertiaStill = 0.0015f;
 
-// Debris pieces: one texel each in the state targets, one instance each in the drawing.
+// Debris pieces: one texel each in the state targets, one instance each in the drawing, and one
+// tile each in the picture atlas, a grid of these columns and rows.
 inline constexpr int kPieceCount = 96;
+inline constexpr int kAtlasColumns = 12;
+inline constexpr int kAtlasRows = 8;
+static_assert(kAtlasColumns * kAtlasRows == kPieceCount, "one atlas tile a piece");
 // The physics field's rg times this is the body's velocity as the library and the debris use it.
 inline constexpr float kBodyVelocityScale = 1.6f;
 

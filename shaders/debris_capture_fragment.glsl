@@ -8,9 +8,9 @@ out vec4 fragColor;
 
 void main()
 {
-	const vec2 tiles = vec2( 12.0, 8.0 );
+	const vec2 tiles = vec2( float( kAtlasColumns ), float( kAtlasRows ) );
 	vec2 t = floor( uv * tiles );
-	int id = int( t.y ) * 12 + int( t.x );
+	int id = int( t.y ) * kAtlasColumns + int( t.x );
 	vec4 S2 = texelFetch( s2Tex, ivec2( id, 0 ), 0 );
 	if( S2.z < 0.5 )
 	{

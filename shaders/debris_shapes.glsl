@@ -20,8 +20,8 @@ float satan( float y, float x )
 
 vec4 atlasAt( int i, vec2 t )
 {
-	vec2 tile = vec2( float( i % 12 ), float( i / 12 ) );
-	return texture( atlasTex, ( tile + t ) / vec2( 12.0, 8.0 ) );
+	vec2 tile = vec2( float( i % kAtlasColumns ), float( i / kAtlasColumns ) );
+	return texture( atlasTex, ( tile + t ) / vec2( float( kAtlasColumns ), float( kAtlasRows ) ) );
 }
 
 // One piece as one pixel sees it.

@@ -9,8 +9,9 @@
 namespace fx {
 
 inline constexpr int kStateTextures = 4;
-inline constexpr int kAtlasWidth = 384;  // 12 x 8 tiles of 32 x 32
-inline constexpr int kAtlasHeight = 256;
+inline constexpr int kAtlasTilePixels = 32;
+inline constexpr int kAtlasWidth = kAtlasColumns * kAtlasTilePixels;
+inline constexpr int kAtlasHeight = kAtlasRows * kAtlasTilePixels;
 
 class DebrisState {
 public:

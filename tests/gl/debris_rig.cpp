@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/glsl_constants.h"
 #include "framework/gpu/framework_program.h"
 #include "framework/gpu/pass_scope.h"
 
@@ -129,7 +130,8 @@ player::Image DebrisRig::referenceOutput(const DebrisFrame& frame, int materialR
     using namespace shaders;
     if (!reference.IsReady()) {
         // Built for every shape, with the shape a uniform: the drawing compared is built for one.
-        const std::string fragment = std::string(kGlslVersionLine) + pieceShapePrologue(std::nullopt) +
+        const std::string fragment = std::string(kGlslVersionLine) + std::string(glslConstants()) +
+                                     pieceShapePrologue(std::nullopt) +
                                      joined({debris_common, debris_placement, debris_shapes, debris_pieces,
                                              debris_composition, kReferenceMain});
         EXPECT_TRUE(reference.Compile(std::string(framework_vertex), fragment));
