@@ -28,6 +28,11 @@ using namespace fx::player;
 std::atomic<bool> counting{false};
 std::atomic<int> glCalls{0};
 
+// A host that simply exits never lets go of these: held here, where the leak check sees them.
+HeadlessGLContext* context = nullptr;
+PluginModule* plugin = nullptr;
+FFGLHost* host = nullptr;
+
 void count() {
     if (counting) ++glCalls;
 }
@@ -123,12 +128,12 @@ int main() {
     std::string error;
     // Loaded before the handler is registered, so the driver's own clean-up runs after it; the
     // module after, so its statics are gone by then.
-    HeadlessGLContext* context = HeadlessGLContext::create(error).release();
+    context = HeadlessGLContext::create(error).release();
     if (!context) return fail(error);
     std::atexit(checkAtExit);
-    PluginModule* plugin = PluginModule::load(FX_MODULE_PATH, error).release();
+    plugin = PluginModule::load(FX_MODULE_PATH, error).release();
     if (!plugin) return fail(error);
-    FFGLHost* host = new FFGLHost(*plugin);
+    host = new FFGLHost(*plugin);
     if (!host->initialise()) return fail("no initialisation");
     const std::optional<PluginDescription> description = host->describe(nullptr, error);
     if (!description) return fail(error);
@@ -164,6 +169,5 @@ int main() {
     if (!host->deinstantiate(live.back())) return fail("the release failed");
     live.pop_back();
     if (glCalls != 0) return fail(std::to_string(glCalls.load()) + " GL calls releasing an instance without a context");
-    (void)context;
     return 0;
 }
